@@ -20,6 +20,7 @@
 
 class QAction;
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -76,7 +77,11 @@ public:
     // Editing commands.
     void templateClick(int tag);
     void findNext(const QString& text);                // the search of the replace dialog
+    void replaceOne(const QString& text, const QString& by);   // "Replace": the selected match
     void replaceAll(const QString& text, const QString& by);
+    void searchAndReplace();                           // shows ReplaceDialog1
+    void printTab();
+    void chooseFont();
     void contextHelp();
     void repaintColours();
 
@@ -104,6 +109,7 @@ public:
     QLabel* LabelDelim = nullptr;
     QLabel* StatusBar1[3]{};
     QAction* NToolBar = nullptr;
+    QDialog* ReplaceDialog1 = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

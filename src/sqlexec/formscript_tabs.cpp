@@ -67,11 +67,10 @@ QPlainTextEdit* TFormScript::newTab(const QString& caption) {
     e->setContextMenuPolicy(Qt::CustomContextMenu);
     const panels::Settings& s = panels_.settings();
     if (s.isSqlColor) {
-        auto* h = new TSqlHighlighter(e, lists_.get(),
-                                      {panels::qColour(s.sqlColor), panels::qColour(s.sqlFuncColor),
-                                       panels::qColour(s.plsqlColor), panels::qColour(s.digitColor),
-                                       panels::qColour(s.strColor)});
-        h->setParent(e);
+        new TSqlHighlighter(e, lists_.get(),
+                            {panels::qColour(s.sqlColor), panels::qColour(s.sqlFuncColor),
+                             panels::qColour(s.plsqlColor), panels::qColour(s.digitColor),
+                             panels::qColour(s.strColor)});
     }
     connect(e, &QPlainTextEdit::cursorPositionChanged, this, [this] { updateCaret(); });
     connect(e, &QPlainTextEdit::modificationChanged, this, [this] { updateModified(); });
@@ -102,10 +101,9 @@ bool TFormScript::openFile(const QString& fileName) {
     const std::string raw(bytes.constData(), std::size_t(bytes.size()));
     QString text;
     bool notUtf8 = false;
-    if (isRichTextFile(fromQ(fileName))) {
-        QTextDocument doc;
-        shell::toQTextDocument(shell::readRtf(raw).doc, doc);
-        text = doc.toPlainText();
+    const bool rich = isRichTextFile(fromQ(fileName));
+    if (rich) {
+        // Loaded below into the editor's own document, with its formatting.
     } else if (raw.find('\0') == std::string::npos && shell::isValidUtf8(raw)) {
         text = QString::fromUtf8(bytes);
     } else {
@@ -118,9 +116,16 @@ bool TFormScript::openFile(const QString& fileName) {
     }
     QPlainTextEdit* e = newTab(fileName);
     e->setProperty(kFileProperty, fileName);
-    QSignalBlocker block(e);
-    e->setPlainText(text);
-    e->document()->setModified(false);
+    {
+        QSignalBlocker block(e);
+        if (rich) {
+            shell::toQTextDocument(shell::readRtf(raw).doc, *e->document());
+            e->document()->clearUndoRedoStacks();
+        } else {
+            e->setPlainText(text);
+        }
+        e->document()->setModified(false);
+    }
     if (notUtf8) {
         e->setReadOnly(true);
         e->setProperty(kReadOnlyProperty, true);
@@ -141,10 +146,11 @@ bool TFormScript::writeFile(QPlainTextEdit* e, const QString& fileName) {
     }
     std::string bytes;
     if (isRichTextFile(fromQ(fileName))) {
-        QTextDocument doc;
-        doc.setPlainText(e->toPlainText());
-        doc.setDefaultFont(e->font());
-        bytes = shell::writeRtf(shell::fromQTextDocument(doc));
+        // The document's own formatting (a rich text file's fonts, styles and colours); the
+        // colouring of SQL words is the editor's display only and is not written.
+        QTextDocument* doc = e->document();
+        if (doc->defaultFont() != e->font()) doc->setDefaultFont(e->font());
+        bytes = shell::writeRtf(shell::fromQTextDocument(*doc));
     } else {
         bytes = e->toPlainText().toStdString();
     }
@@ -242,15 +248,30 @@ void TFormScript::findNext(const QString& text) {
     }
 }
 
+void TFormScript::replaceOne(const QString& text, const QString& by) {
+    QPlainTextEdit* e = currentEditor();
+    if (!e || text.isEmpty() || e->isReadOnly()) return;
+    // The match a Find selected is replaced; then (or when nothing matching was selected) the
+    // next match is selected for the next press.
+    QTextCursor c = e->textCursor();
+    if (c.hasSelection() && c.selectedText().compare(text, Qt::CaseInsensitive) == 0) {
+        c.insertText(by);
+        e->setTextCursor(c);
+    }
+    findNext(text);
+}
+
 void TFormScript::replaceAll(const QString& text, const QString& by) {
     QPlainTextEdit* e = currentEditor();
-    if (!e || text.isEmpty()) return;
-    // One pass over the text: a replacement that holds the find text is not searched again.
-    QString all = e->toPlainText();
-    all.replace(text, by, Qt::CaseInsensitive);
-    QTextCursor c(e->document());
-    c.select(QTextCursor::Document);
-    c.insertText(all);
+    if (!e || text.isEmpty() || e->isReadOnly()) return;
+    // Each match replaced in place (the text's own formatting kept) as one undo step; the
+    // search goes on after the replacement, so a replacement that holds the find text is not
+    // searched again.
+    QTextDocument* doc = e->document();
+    QTextCursor edit(doc);
+    edit.beginEditBlock();
+    for (QTextCursor m = doc->find(text, 0); !m.isNull(); m = doc->find(text, m.position())) m.insertText(by);
+    edit.endEditBlock();
 }
 
 void TFormScript::repaintColours() {
@@ -281,7 +302,76 @@ void TFormScript::contextHelp() {
         h->browser()->find(QString::fromStdU32String(word).toUpper());
 }
 
+void TFormScript::printTab() {
+    QPlainTextEdit* e = currentEditor();
+    if (!e) return;
+    QPrinter printer;
+    printer.setDocName(PageControl1->tabText(PageControl1->currentIndex()));
+    QPrintDialog dlg(&printer, this);
+    if (dlg.exec() == QDialog::Accepted) e->document()->print(&printer);
+}
+
+void TFormScript::chooseFont() {
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, panels::qFont(panels_.settings().sqlEditorFont), this);
+    if (!ok) return;
+    panels_.settings().sqlEditorFont = panels::fontSpecOf(f, panels_.settings().sqlEditorFont.colour);
+    panels_.applySqlEditorFont();
+    for (int i = 0; i < PageControl1->count(); ++i) PageControl1->widget(i)->setFont(f);
+}
+
+void TFormScript::searchAndReplace() {
+    if (!ReplaceDialog1) {
+        // Modeless, so the user edits and searches by turns; made once per window.
+        ReplaceDialog1 = new QDialog(this);
+        ReplaceDialog1->setObjectName(QStringLiteral("ReplaceDialog1"));
+        ReplaceDialog1->setWindowTitle(pickQ("Поиск и замена", "Search And Replace"));
+        auto* form = new QFormLayout(ReplaceDialog1);
+        auto* what = new QLineEdit(ReplaceDialog1);
+        auto* with = new QLineEdit(ReplaceDialog1);
+        what->setObjectName(QStringLiteral("FindText"));
+        with->setObjectName(QStringLiteral("ReplaceText"));
+        form->addRow(pickQ("Найти:", "Find:"), what);
+        form->addRow(pickQ("Заменить на:", "Replace with:"), with);
+        auto* box = new QDialogButtonBox(ReplaceDialog1);
+        QPushButton* find = box->addButton(pickQ("Найти", "Find"), QDialogButtonBox::ActionRole);
+        QPushButton* one = box->addButton(pickQ("Заменить", "Replace"), QDialogButtonBox::ActionRole);
+        QPushButton* all = box->addButton(pickQ("Заменить все", "Replace All"), QDialogButtonBox::ActionRole);
+        box->addButton(QDialogButtonBox::Close);
+        find->setDefault(true);
+        connect(find, &QPushButton::clicked, this, [this, what] { findNext(what->text()); });
+        connect(one, &QPushButton::clicked, this, [this, what, with] { replaceOne(what->text(), with->text()); });
+        connect(all, &QPushButton::clicked, this, [this, what, with] { replaceAll(what->text(), with->text()); });
+        connect(box, &QDialogButtonBox::rejected, ReplaceDialog1, &QDialog::hide);
+        form->addRow(box);
+    }
+    // Beside the editor: half its width in from the window's left, level with its top.
+    if (QWidget* e = currentEditor()) {
+        const QPoint top = e->mapTo(this, QPoint(0, 0));
+        ReplaceDialog1->move(geometry().left() + e->width() / 2, geometry().top() + top.y());
+    }
+    // The search starts again from the top.
+    if (QPlainTextEdit* e = currentEditor()) {
+        QTextCursor c = e->textCursor();
+        c.movePosition(QTextCursor::Start);
+        e->setTextCursor(c);
+    }
+    ReplaceDialog1->show();
+    ReplaceDialog1->raise();
+    ReplaceDialog1->activateWindow();
+}
+
 void TFormScript::buildMenus() {
+    // The file tool bar's editing buttons beside its file buttons; each does what its menu item does.
+    BPrint1 = tool(ToolBar3, "BPrint1", pickQ("Печать", "Print"), pickQ("Печать", "Print"), [this] { printTab(); });
+    BSearchAndReplace = tool(ToolBar3, "BSearchAndReplace", pickQ("Поиск", "Search"),
+                             pickQ("Поиск и замена", "Search And Replace"), [this] { searchAndReplace(); });
+    BFont = tool(ToolBar3, "BFont", pickQ("Шрифт", "Font"), pickQ("Изменить шрифт редактора", "Change editor font"),
+                 [this] { chooseFont(); });
+    BHelp = tool(ToolBar3, "BHelp", QStringLiteral("?"), pickQ("Подсказка по коммандеру", "Help on commander"),
+                 [this] { panels_.form().showHelpContents(); });
+    BExit = tool(ToolBar3, "BExit", pickQ("Выход", "Exit"), pickQ("Выход", "Exit"), [this] { close(); });
+
     QMenu* file = menuBar()->addMenu(pickQ("Файл", "File"));
     file->addAction(pickQ("Новый", "New"), this, [this] { newTab(); });
     file->addAction(pickQ("Открыть", "Open"), this, [this] {
@@ -291,34 +381,12 @@ void TFormScript::buildMenus() {
     file->addAction(pickQ("Сохранить", "Save"), this, [this] { save(); });
     file->addAction(pickQ("Сохранить как...", "Save As ..."), this, [this] { saveAs(); });
     file->addAction(pickQ("Закрыть", "Close"), this, [this] { closeTab(); });
-    file->addAction(pickQ("Печать", "Print"), this, [this] {
-        QPlainTextEdit* e = currentEditor();
-        if (!e) return;
-        QPrinter printer;
-        printer.setDocName(PageControl1->tabText(PageControl1->currentIndex()));
-        QPrintDialog dlg(&printer, this);
-        if (dlg.exec() == QDialog::Accepted) e->document()->print(&printer);
-    });
-    file->addAction(pickQ("Поиск и замена", "Search&&Replace"), this, [this] {
-        QDialog dlg(this);
-        dlg.setWindowTitle(pickQ("Поиск и замена", "Search And Replace"));
-        auto* form = new QFormLayout(&dlg);
-        auto* what = new QLineEdit(&dlg);
-        auto* with = new QLineEdit(&dlg);
-        form->addRow(pickQ("Найти:", "Find:"), what);
-        form->addRow(pickQ("Заменить на:", "Replace with:"), with);
-        auto* box = new QDialogButtonBox(&dlg);
-        QPushButton* find = box->addButton(pickQ("Найти", "Find"), QDialogButtonBox::ActionRole);
-        QPushButton* all = box->addButton(pickQ("Заменить все", "Replace All"), QDialogButtonBox::ActionRole);
-        box->addButton(QDialogButtonBox::Close);
-        connect(find, &QPushButton::clicked, this, [this, what] { findNext(what->text()); });
-        connect(all, &QPushButton::clicked, this, [this, what, with] { replaceAll(what->text(), with->text()); });
-        connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-        form->addRow(box);
-        dlg.exec();
-    });
+    QAction* print = file->addAction(pickQ("Печать", "Print"), this, [this] { printTab(); });
+    print->setObjectName(QStringLiteral("Print1"));
+    QAction* search = file->addAction(pickQ("Поиск и замена", "Search&&Replace"), this, [this] { searchAndReplace(); });
+    search->setObjectName(QStringLiteral("Search1"));
     file->addSeparator();
-    file->addAction(pickQ("Выход", "Exit"), this, &QWidget::close);
+    file->addAction(pickQ("Выход", "Exit"), this, &QWidget::close)->setObjectName(QStringLiteral("Exit1"));
 
     QMenu* sql = menuBar()->addMenu(QStringLiteral("SQL"));
     sql->addAction(pickQ("Выполнить запрос", "Execute F2"), this, [this] { BOpenQueryClick(); });
@@ -331,19 +399,14 @@ void TFormScript::buildMenus() {
     NToolBar->setCheckable(true);
     NToolBar->setChecked(true);
     connect(NToolBar, &QAction::toggled, ToolBar1, &QWidget::setVisible);
-    options->addAction(pickQ("Цвет операторов SQL", "Repaint SQL Color"), this, [this] { repaintColours(); });
-    options->addAction(pickQ("Шрифт", "Font"), this, [this] {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, panels::qFont(panels_.settings().sqlEditorFont), this);
-        if (!ok) return;
-        panels_.settings().sqlEditorFont = panels::fontSpecOf(f, panels_.settings().sqlEditorFont.colour);
-        panels_.applySqlEditorFont();
-        for (int i = 0; i < PageControl1->count(); ++i) PageControl1->widget(i)->setFont(f);
-    });
+    options->addAction(pickQ("Цвет операторов SQL", "Repaint SQL Color"), this, [this] { repaintColours(); })
+        ->setObjectName(QStringLiteral("RepaintSQLColor1"));
+    options->addAction(pickQ("Шрифт", "Font"), this, [this] { chooseFont(); })->setObjectName(QStringLiteral("Font1"));
 
     QMenu* help = menuBar()->addMenu(pickQ("Помощь", "Help"));
     shell::TForm1& form = panels_.form();
-    help->addAction(pickQ("Коммандер", "Commander"), &form, &shell::TForm1::showHelpContents);
+    help->addAction(pickQ("Коммандер", "Commander"), &form, &shell::TForm1::showHelpContents)
+        ->setObjectName(QStringLiteral("Commander1"));
     const shell::ShellSettings& s = form.settings();
     const std::pair<const char*, std::string> refs[] = {
         {"Oracle 7 SQL Reference", s.oracleHelp},     {"Local BDE SQL", s.localSqlHelp},

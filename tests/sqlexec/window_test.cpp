@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -30,6 +31,7 @@
 #include "sqlexec/commands.h"
 #include "sqlexec/formscript.h"
 #include "sqlexec/sqlhighlighter.h"
+#include "shell/rtf.h"
 
 using namespace vlm;
 using namespace vlm::sqlexec;
@@ -267,6 +269,103 @@ TEST_F(ScriptWindow, KeywordsAreColouredBoldInTheirColour) {
     EXPECT_EQ(formatAt(17).foreground().color(), QColor(0, 0, 128));    // 'ab': string
     EXPECT_EQ(formatAt(23).foreground().color(), QColor(Qt::red));      // 12: number
     EXPECT_EQ(formatAt(14).fontWeight(), QFont::Normal);                // x: none
+}
+
+TEST_F(ScriptWindow, ColoursFollowEditsAndScrolling) {
+    QPlainTextEdit* e = w_->currentEditor();
+    QString text;
+    for (int i = 0; i < 5000; ++i) text += QStringLiteral("select x from t%1\n").arg(i);
+    e->setPlainText(text);
+    QApplication::processEvents();
+    // Whether the block's first word is coloured.
+    auto coloured = [&](int block) {
+        const QList<QTextLayout::FormatRange> f = e->document()->findBlockByNumber(block).layout()->formats();
+        return !f.isEmpty() && f.first().start == 0;
+    };
+    EXPECT_TRUE(coloured(0));
+    EXPECT_FALSE(coloured(4000));   // off screen: not coloured yet
+    e->verticalScrollBar()->setValue(3990);
+    QApplication::processEvents();
+    EXPECT_TRUE(coloured(4000));
+    // Typing into a keyword makes it an unknown word: its colour goes; typing it back restores it.
+    QTextCursor c(e->document()->findBlockByNumber(4000));
+    c.movePosition(QTextCursor::EndOfWord);
+    e->setTextCursor(c);
+    QTest::keyClick(e, Qt::Key_Z);
+    EXPECT_FALSE(coloured(4000)) << e->document()->findBlockByNumber(4000).text().toStdString();
+    EXPECT_FALSE(e->document()->findBlockByNumber(4000).layout()->formats().isEmpty());   // FROM still is
+    QTest::keyClick(e, Qt::Key_Backspace);
+    EXPECT_TRUE(coloured(4000));
+    // A block changed while off screen is coloured again from its new text when it comes back.
+    QTextCursor far(e->document()->findBlockByNumber(10));
+    far.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    far.insertText(QStringLiteral("nothing to colour from"));
+    e->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    EXPECT_FALSE(coloured(10));
+    EXPECT_TRUE(coloured(11));
+}
+
+TEST_F(ScriptWindow, SearchAndReplace) {
+    for (const char* name : {"BPrint1", "BSearchAndReplace", "BFont", "BHelp", "BExit"})
+        EXPECT_NE(w_->findChild<QToolButton*>(QString::fromLatin1(name)), nullptr) << name;
+    QPlainTextEdit* e = w_->currentEditor();
+    e->setPlainText(QStringLiteral("select A from T where a = 1 and A = 2"));
+    w_->BSearchAndReplace->click();
+    ASSERT_NE(w_->ReplaceDialog1, nullptr);
+    EXPECT_TRUE(w_->ReplaceDialog1->isVisible());
+    // Find selects the next match, ignoring case; Replace replaces the selected one and selects
+    // the next; past the last match nothing is selected and the search starts from the top.
+    w_->findNext(QStringLiteral("a"));
+    EXPECT_EQ(e->textCursor().selectionStart(), 7);
+    w_->replaceOne(QStringLiteral("a"), QStringLiteral("bb"));
+    EXPECT_EQ(e->toPlainText(), QStringLiteral("select bb from T where a = 1 and A = 2"));
+    EXPECT_EQ(e->textCursor().selectedText(), QStringLiteral("a"));
+    w_->replaceOne(QStringLiteral("a"), QStringLiteral("bb"));
+    w_->replaceOne(QStringLiteral("a"), QStringLiteral("bb"));
+    w_->replaceOne(QStringLiteral("a"), QStringLiteral("bb"));
+    EXPECT_EQ(e->toPlainText(), QStringLiteral("select bb from T where bb = 1 bbnd bb = 2"));
+    EXPECT_FALSE(e->textCursor().hasSelection());
+    EXPECT_EQ(e->textCursor().position(), 0);
+    // Replace all: every match once, the replacement not searched again, one undo step.
+    e->setPlainText(QStringLiteral("x X xx"));
+    w_->replaceAll(QStringLiteral("x"), QStringLiteral("xy"));
+    EXPECT_EQ(e->toPlainText(), QStringLiteral("xy xy xyxy"));
+    e->undo();
+    EXPECT_EQ(e->toPlainText(), QStringLiteral("x X xx"));
+}
+
+TEST_F(ScriptWindow, RichTextFileKeepsItsFormatting) {
+    shell::RtfDocument doc;
+    shell::RtfParagraph p;
+    p.runs.push_back({"select ", {}});
+    shell::RtfCharFormat red;
+    red.bold = true;
+    red.color = 0xFF0000;
+    p.runs.push_back({"note", red});
+    doc.paragraphs.push_back(p);
+    const std::string file = (base_ / "notes.sql.rtf").string();
+    std::ofstream(file, std::ios::binary) << shell::writeRtf(doc);
+    ASSERT_TRUE(w_->openFile(QString::fromStdString(file)));
+    QPlainTextEdit* e = w_->currentEditor();
+    EXPECT_EQ(e->toPlainText(), QStringLiteral("select note"));
+    QTextCursor c(e->document());
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral(" added"));
+    EXPECT_TRUE(w_->save());
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const shell::RtfDocument back = shell::readRtf(bytes).doc;
+    ASSERT_EQ(back.paragraphs.size(), 1u);
+    EXPECT_EQ(back.plainText(), "select note added");
+    // The bold red word is still bold and red; the keyword's colouring is not written.
+    bool redNote = false, plainSelect = false;
+    for (const shell::RtfRun& r : back.paragraphs[0].runs) {
+        if (r.text.find("note") != std::string::npos) redNote = r.format.bold && r.format.color == 0xFF0000u;
+        if (r.text.rfind("select", 0) == 0) plainSelect = !r.format.bold && !r.format.color;
+    }
+    EXPECT_TRUE(redNote);
+    EXPECT_TRUE(plainSelect);
 }
 
 }  // namespace
