@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +32,7 @@ class EndSignalsTest : public QObject {
 
 private slots:
     void initTestCase() {
-        base_ = fs::temp_directory_path() / "vlm_end_signals";
+        base_ = fs::temp_directory_path() / ("vlm_end_signals-" + std::to_string(::getpid()));
         fs::remove_all(base_);
         fs::create_directories(base_ / "bin");
         fs::create_directories(base_ / "home");
