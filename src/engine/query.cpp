@@ -215,6 +215,8 @@ void Query::unprepare() {
     impl_->conn = nullptr;
 }
 
+void Query::cancelRunning() { impl_->db.cancelRunning(); }
+
 bool Query::prepared() const { return impl_->stmt != nullptr; }
 Connection* Query::preparedConnection() const { return impl_->conn; }
 

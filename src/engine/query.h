@@ -54,6 +54,12 @@ public:
     // The connection the prepared (or open) query runs on; null before prepare().
     Connection* preparedConnection() const;
     void execSql();                              // a statement without rows
+    // From another thread while open(), execSql() or a fetch runs: stops the statement on the
+    // database it runs on (the one given, the session's of its name, or one of its own; for
+    // the local SQL also the other databases it reads at that moment). The running call fails
+    // with EngineError category Cancelled; the connections stay usable. Does nothing when
+    // nothing runs.
+    void cancelRunning();
     std::int64_t rowsAffected() const { return rowsAffected_; }
 
 protected:

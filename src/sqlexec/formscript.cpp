@@ -82,6 +82,7 @@ TFormScript::TFormScript(panels::TPanels& panels, shell::Side side, QWidget* par
     };
     askExit = [this] { return panels_.askYesNo(pickQ("Завершить работу с SQL редактором ?", "Exit from SQL Editor ?")); };
     openWorkbook = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    queryRunnerProgram = qrun::queryRunnerPath();
 
     buildControls();
     buildMenus();
@@ -98,7 +99,7 @@ TFormScript::~TFormScript() {
     // Destroyed with its owner while a statement runs (the program ends): stop the worker
     // before the connection goes.
     if (worker_) {
-        db_.cancelRunning();
+        cancelWorker();
         worker_->wait();
     }
     if (shell::TWindowsMenu* wm = shell::windowsMenu()) {
@@ -324,7 +325,7 @@ void TFormScript::reportError(std::exception_ptr e) {
     }
 }
 
-void TFormScript::run(std::function<void()> work, std::function<void(std::exception_ptr)> done) {
+void TFormScript::run(engine::Query* query, std::function<void()> work, std::function<void(std::exception_ptr)> done) {
     if (!gBackground) {
         std::exception_ptr err;
         {
@@ -341,6 +342,7 @@ void TFormScript::run(std::function<void()> work, std::function<void(std::except
     // The worker uses the window's connection alone: every command that would touch it is
     // disabled until the worker has ended, and closing the window waits for that end.
     running_ = true;
+    workerQuery_ = query;
     updateRunControls();
     auto err = std::make_shared<std::exception_ptr>();
     QThread* t = QThread::create([work, err] {
@@ -353,6 +355,7 @@ void TFormScript::run(std::function<void()> work, std::function<void(std::except
     connect(t, &QThread::finished, this, [this, t, err, done] {
         t->deleteLater();
         running_ = false;
+        workerQuery_ = nullptr;
         updateRunControls();
         done(*err);
         if (closeAfterRun_) close();
@@ -400,7 +403,7 @@ void TFormScript::runStatement(const std::string& statement, StatementKind) {
     }
     updateTransactionButtons();
     auto watch = std::make_shared<Stopwatch>();
-    run([q, watch] {
+    run(q.get(), [q, watch] {
             *watch = Stopwatch();
             q->execSql();
             watch->stop();
@@ -429,7 +432,7 @@ void TFormScript::openResult(const std::string& statement) {
     auto watch = std::make_shared<Stopwatch>();
     // The window is shown once its query is open: closed earlier, it would free the query
     // under the worker.
-    run([&q, watch] {
+    run(&q, [&q, watch] {
             *watch = Stopwatch();
             q.open();
             watch->stop();
@@ -456,9 +459,11 @@ void TFormScript::openResult(const std::string& statement) {
 }
 
 void TFormScript::startQueryRunner(const std::string& statement) {
-    const panels::PanelSettings& p = panels_.panelSettings(panels_.active());
+    // The login of the panel this window works for, which goes with its database's name: the
+    // other panel may be active and logged in elsewhere.
+    const panels::PanelSettings& p = panels_.panelSettings(side_);
     std::string why;
-    if (!qrun::startQueryRunner(db_.databaseName(), p.userName, p.password, statement, &why))
+    if (!qrun::startQueryRunnerProgram(queryRunnerProgram, db_.databaseName(), p.userName, p.password, statement, &why))
         panels_.showMessage(pickQ("Не могу запустить Query приложение!", "Can not run Query Application!") +
                             (why.empty() ? QString() : QStringLiteral("\n") + toQ(why)));
 }
@@ -569,8 +574,14 @@ void TFormScript::endTransaction(bool commit) {
 void TFormScript::BCommitClick() { endTransaction(true); }
 void TFormScript::BRollbackClick() { endTransaction(false); }
 
+void TFormScript::cancelWorker() {
+    // A heterogeneous query runs on the engine's local SQL, not on the window's database.
+    if (workerQuery_) workerQuery_->cancelRunning();
+    else db_.cancelRunning();
+}
+
 void TFormScript::BCancelClick() {
-    if (running_) db_.cancelRunning();
+    if (running_) cancelWorker();
 }
 
 void TFormScript::closeEvent(QCloseEvent* e) {
@@ -585,7 +596,7 @@ void TFormScript::closeEvent(QCloseEvent* e) {
     if (running_) {
         // The worker still uses the connection: stop it and close when it has ended.
         closeAfterRun_ = true;
-        db_.cancelRunning();
+        cancelWorker();
         e->ignore();
         return;
     }

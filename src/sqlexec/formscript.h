@@ -94,6 +94,8 @@ public:
     std::function<bool()> askExit;
     // Opens a written workbook with the desktop's spreadsheet program.
     std::function<bool(const QString&)> openWorkbook;
+    // The query runner program "Exec Query As Exe" starts (Qrun beside the program).
+    std::string queryRunnerProgram;
 
     // Controls.
     QTabWidget* PageControl1 = nullptr;
@@ -129,8 +131,12 @@ private:
     std::string statementAtCaret(bool& blank);
     void runStatement(const std::string& statement, StatementKind kind);
     void openResult(const std::string& statement);
-    // Runs work now, or on a worker when the switch is set; then runs done with the error.
-    void run(std::function<void()> work, std::function<void(std::exception_ptr)> done);
+    // Runs work (which runs query) now, or on a worker when the switch is set; then runs done
+    // with the error.
+    void run(engine::Query* query, std::function<void()> work, std::function<void(std::exception_ptr)> done);
+    // Stops the worker's statement where it runs: the window's database, or the engine's local
+    // SQL and the databases it reads for a heterogeneous query.
+    void cancelWorker();
     void reportError(std::exception_ptr e);
     void startQueryRunner(const std::string& statement);
     bool writeFile(QPlainTextEdit* editor, const QString& fileName);
@@ -147,6 +153,7 @@ private:
     std::unique_ptr<WordLists> lists_;
     QPointer<datawin::TFormViewS> lastResult_;
     QPointer<QThread> worker_;
+    engine::Query* workerQuery_ = nullptr;   // the query the worker runs
 };
 
 }  // namespace vlm::sqlexec

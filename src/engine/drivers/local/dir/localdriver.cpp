@@ -8,6 +8,8 @@
 #include <cstring>
 #include <optional>
 #include <map>
+#include <mutex>
+#include <set>
 #include <numeric>
 
 #include "engine/config.h"
@@ -727,6 +729,7 @@ namespace {
 
 // Tables of the session's databases for ":ALIAS:TABLE" names: an open Database of that name
 // lends its connection, other names get a connection of their own, kept for later statements.
+// A cancel reaches every connection it read from, lent or its own.
 class SessionTables : public ForeignTableResolver {
 public:
     explicit SessionTables(Session& session) : session_(session) {}
@@ -741,20 +744,37 @@ public:
         return cur;
     }
 
+    void cancelRunning() override {
+        std::lock_guard lock(mutex_);
+        for (auto& [name, conn] : own_) conn->cancelRunning();
+        // A lent connection through its Database, which keeps it from being freed meanwhile.
+        for (const auto& alias : lent_)
+            if (Database* db = session_.findDatabase(alias)) db->cancelRunning();
+    }
+
 private:
     Connection& connectionOf(const std::string& alias) {
-        if (Database* db = session_.findDatabase(alias); db && db->connected()) return db->connection();
-        auto& conn = own_[upper(alias)];
-        if (!conn) {
-            if (!session_.isAlias(alias))
-                throw EngineError(ErrorCategory::Config, errc::UnknownAlias, {"Unknown alias: " + alias});
-            conn = session_.connect(alias, {});
+        if (Database* db = session_.findDatabase(alias); db && db->connected()) {
+            std::lock_guard lock(mutex_);
+            lent_.insert(alias);
+            return db->connection();
         }
-        return *conn;
+        const std::string key = upper(alias);
+        {
+            std::lock_guard lock(mutex_);
+            if (auto it = own_.find(key); it != own_.end()) return *it->second;
+        }
+        if (!session_.isAlias(alias))
+            throw EngineError(ErrorCategory::Config, errc::UnknownAlias, {"Unknown alias: " + alias});
+        auto conn = session_.connect(alias, {});   // outside the lock: connecting may take long
+        std::lock_guard lock(mutex_);
+        return *(own_[key] = std::move(conn));
     }
 
     Session& session_;
+    std::mutex mutex_;   // guards own_ and lent_ against cancelRunning() on another thread
     std::map<std::string, std::unique_ptr<Connection>> own_;
+    std::set<std::string> lent_;
 };
 
 // The configured language driver of a table format: LANGDRIVER of its engine driver's sections

@@ -24,6 +24,9 @@ struct ForeignTableResolver {
     virtual ~ForeignTableResolver() = default;
     // A cursor over the whole table; throws EngineError for an unknown alias or table.
     virtual std::unique_ptr<Cursor> open(const std::string& alias, const std::string& table) = 0;
+    // From another thread: stops what the databases it lent cursors of are running (a cancel
+    // of the local SQL statement that reads them). Does nothing where nothing runs.
+    virtual void cancelRunning() {}
 };
 
 class LocalSql;
@@ -77,7 +80,8 @@ public:
                             Cursor& source, const std::vector<int>& sourceColumns, Progress* progress) override;
     // Local table names carry their extension ("CUST.DBF"): one identifier, never OWNER.NAME.
     std::string quoteTable(const std::string& table) const override;
-    // Stops a running local SQL statement (its table scans included).
+    // Stops a running local SQL statement: its table scans and the reads of other databases'
+    // tables it joins.
     void cancelRunning() override;
 
     // Files of a table: the table file and every companion that exists.

@@ -56,8 +56,10 @@ std::string unquote(const char* a) {
     return s;
 }
 
-[[noreturn]] void sqlError(sqlite3* h, const std::string& what) {
-    if (sqlite3_errcode(h) == SQLITE_INTERRUPT)
+// cancelled: a cancel reached the statement, which may then fail in a table it reads (a
+// server's cancelled fetch) rather than in SQLite.
+[[noreturn]] void sqlError(sqlite3* h, const std::string& what, bool cancelled = false) {
+    if (cancelled || sqlite3_errcode(h) == SQLITE_INTERRUPT)
         throw EngineError(ErrorCategory::Cancelled, errc::CancelledBase, {"Cancelled by the user", sqlite3_errmsg(h)});
     throw EngineError(ErrorCategory::Sql, errc::SqlBase, {what + sqlite3_errmsg(h)}, sqlite3_extended_errcode(h));
 }
@@ -356,10 +358,10 @@ int fileFilter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqli
 
 int fileNext(sqlite3_vtab_cursor* cur) {
     auto* c = reinterpret_cast<FileCursor*>(cur);
+    LocalSql::Db* db = reinterpret_cast<FileVtab*>(cur->pVtab)->db;
+    if (db->calls.cancelled()) return SQLITE_INTERRUPT;   // every row: a scan inside a join stops too
     ++c->rec;
-    return guarded(cur->pVtab, [&] {
-        return skipDeleted(c, reinterpret_cast<FileVtab*>(cur->pVtab)->db);
-    });
+    return guarded(cur->pVtab, [&] { return skipDeleted(c, db); });
 }
 
 int fileEof(sqlite3_vtab_cursor* cur) {
@@ -544,6 +546,7 @@ int foreignFilter(sqlite3_vtab_cursor* cur, int, const char*, int, sqlite3_value
 }
 int foreignNext(sqlite3_vtab_cursor* cur) {
     auto* c = reinterpret_cast<ForeignCursor*>(cur);
+    if (reinterpret_cast<ForeignVtab*>(cur->pVtab)->db->calls.cancelled()) return SQLITE_INTERRUPT;
     ++c->at;
     ++c->rowid;
     return guarded(cur->pVtab, [&] {
@@ -607,7 +610,7 @@ public:
             RunningCalls::Scope running(db_->calls, db_->h);
             rc_ = sqlite3_step(st_);
         }
-        if (rc_ != SQLITE_ROW && rc_ != SQLITE_DONE) sqlError(db_->h, "");
+        if (rc_ != SQLITE_ROW && rc_ != SQLITE_DONE) sqlError(db_->h, "", db_->calls.cancelled());
         return rc_ == SQLITE_ROW;
     }
 
@@ -632,20 +635,20 @@ public:
         binds_[index] = value;
     }
     std::unique_ptr<Cursor> execute() override {
+        RunningCalls::Scope running(db_->calls, db_->h);
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db_->h, sql_.c_str(), -1, &st, nullptr) != SQLITE_OK) sqlError(db_->h, "");
         for (std::size_t i = 0; i < binds_.size(); ++i) bindOne(st, int(i + 1), binds_[i]);
-        RunningCalls::Scope running(db_->calls, db_->h);
         int rc = sqlite3_step(st);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
             sqlite3_finalize(st);
-            sqlError(db_->h, "");
+            sqlError(db_->h, "", db_->calls.cancelled());
         }
         if (sqlite3_column_count(st) == 0) {
             while (rc == SQLITE_ROW) rc = sqlite3_step(st);
             if (rc != SQLITE_DONE) {   // a failure after the first row is no success either
                 sqlite3_finalize(st);
-                sqlError(db_->h, "");
+                sqlError(db_->h, "", db_->calls.cancelled());
             }
             affected_ = sqlite3_changes(db_->h);
             sqlite3_finalize(st);
@@ -797,10 +800,15 @@ void LocalSql::sync(const std::string& sql) {
         std::string key = upper(name);
         if (db_->tables.count(key)) return;
         std::string stmt = "CREATE VIRTUAL TABLE temp." + quoteId(name) + " USING " + module + "(" + args + ")";
+        // A foreign table is opened here to learn its columns: a cancel may meet that read.
         if (sqlite3_exec(db_->h, stmt.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
             std::string msg = sqlite3_errmsg(db_->h);
+            if (db_->calls.cancelled())
+                throw EngineError(ErrorCategory::Cancelled, errc::CancelledBase, {"Cancelled by the user", msg});
             throw EngineError(ErrorCategory::Sql, errc::SqlBase, {msg});
         }
+        if (db_->calls.cancelled())
+            throw EngineError(ErrorCategory::Cancelled, errc::CancelledBase, {"Cancelled by the user"});
         db_->tables.insert(key);
     };
     // Names the text refers to: listed tables, bare names, ":ALIAS:TABLE", quoted paths.
@@ -834,7 +842,12 @@ void LocalSql::sync(const std::string& sql) {
 }
 
 void LocalSql::cancelRunning() {
-    db_->calls.cancel([](void* h) { sqlite3_interrupt(static_cast<sqlite3*>(h)); });
+    // Also the databases the statement reads through the resolver: a server's fetch of a big or
+    // slow table runs inside one step of the statement.
+    db_->calls.cancel([this](void* h) {
+        sqlite3_interrupt(static_cast<sqlite3*>(h));
+        if (auto r = resolverOf(db_.get())) r->cancelRunning();
+    });
 }
 
 std::unique_ptr<Statement> LocalSql::prepare(const std::string& text) {
@@ -843,7 +856,9 @@ std::unique_ptr<Statement> LocalSql::prepare(const std::string& text) {
         invalidate();
         return std::make_unique<DdlRun>(conn_, std::move(*ddl));
     }
-    // A statement may run while the directory changes: refresh the virtual tables first.
+    // A statement may run while the directory changes: refresh the virtual tables first. Making
+    // them reads the foreign tables' columns, which a cancel stops like the statement itself.
+    RunningCalls::Scope running(db_->calls, db_->h);
     invalidate();
     sync(sql);
     return std::make_unique<SqlStatement>(db_, sql);
