@@ -2,6 +2,10 @@
 #include "shell/prompts.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -48,6 +52,16 @@ WorkResult BoxPrompts::runWork(const QString& title, const Work& work) {
     return d.run(work);
 }
 
+WorkResult BoxPrompts::runWorkOnWorker(const QString& title, const Work& work, const std::function<void()>& interrupt) {
+    TProgressDialog d(title, parent_);
+    return d.runOnWorker(work, interrupt);
+}
+
+WorkResult Prompts::runWorkOnWorker(const QString& title, const Work& work, const std::function<void()>& interrupt) {
+    TProgressDialog d(title);
+    return d.runOnWorker(work, interrupt);
+}
+
 // --- The progress dialog ----------------------------------------------------------------------
 
 TProgressDialog::TProgressDialog(const QString& title, QWidget* parent) : QDialog(parent) {
@@ -74,7 +88,18 @@ TProgressDialog::TProgressDialog(const QString& title, QWidget* parent) : QDialo
 
 void TProgressDialog::reject() { requestCancel(); }
 
+void TProgressDialog::requestCancel() {
+    cancelled_ = true;
+    if (interrupt_) interrupt_();
+}
+
 bool TProgressDialog::step(std::int64_t done, std::int64_t total) {
+    showStep(done, total);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !cancelled_;
+}
+
+void TProgressDialog::showStep(std::int64_t done, std::int64_t total) {
     if (total > 0) {
         // The bar counts in per mille: totals beyond int stay exact enough.
         bar_->setRange(0, 1000);
@@ -82,8 +107,48 @@ bool TProgressDialog::step(std::int64_t done, std::int64_t total) {
     } else {
         bar_->setRange(0, 0);
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return !cancelled_;
+}
+
+namespace {
+// The worker's side of the dialog: its steps, kept for the UI thread's timer to show.
+struct WorkerSteps final : engine::Progress {
+    std::atomic<std::int64_t> done{0}, total{-1};
+    std::atomic<bool> stop{false};
+    bool step(std::int64_t d, std::int64_t t) override {
+        done = d;
+        total = t;
+        return !stop;
+    }
+};
+}  // namespace
+
+WorkResult TProgressDialog::runOnWorker(const Work& work, const std::function<void()>& interrupt) {
+    cancelled_ = false;
+    WorkerSteps steps;
+    WorkResult result;
+    interrupt_ = [&steps, interrupt] {
+        steps.stop = true;
+        if (interrupt) interrupt();
+    };
+    QEventLoop loop;
+    QThread* worker = QThread::create([&] { result = runAndReport(work, steps); });
+    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [this, &steps] { showStep(steps.done, steps.total); });
+    show();
+    worker->start();
+    timer.start(50);
+    loop.exec();
+    if (!worker->isFinished()) {
+        // The loop ended before the work (the program is quitting): stop the work and wait for it.
+        interrupt_();
+        worker->wait();
+    }
+    timer.stop();
+    delete worker;
+    interrupt_ = nullptr;
+    hide();
+    return result;
 }
 
 WorkResult TProgressDialog::run(const Work& work) {

@@ -3,6 +3,7 @@
 // window holds one (form.prompts()); tests hand the window their own through ShellHooks.
 //   if (!prompts.question("Pack Table X ?")) return;
 //   WorkResult r = prompts.runWork("Pack Table X", [&](engine::Progress& p) { table.pack(&p); });
+//   r = prompts.runWorkOnWorker("Execute Script", [&](engine::Progress& p) { ... }, [&] { stop.cancel(); });
 #pragma once
 
 #include <QString>
@@ -33,6 +34,10 @@ public:
     virtual bool question(const QString& text) = 0;   // Yes: true
     virtual void error(const ErrorReport& report) = 0;
     virtual WorkResult runWork(const QString& title, const Work& work) = 0;
+    // Work whose calls may block for long (a statement on a server) runs on a worker thread
+    // while the progress dialog stays live; Cancel asks it to stop at its next step and calls
+    // interrupt (on the UI thread) to stop the call that blocks. The work must not touch widgets.
+    virtual WorkResult runWorkOnWorker(const QString& title, const Work& work, const std::function<void()>& interrupt);
 
     void error(const QString& message);
     void error(const std::exception& e) { error(errorReport(e)); }
@@ -50,6 +55,7 @@ public:
     bool question(const QString& text) override;
     void error(const ErrorReport& report) override;
     WorkResult runWork(const QString& title, const Work& work) override;
+    WorkResult runWorkOnWorker(const QString& title, const Work& work, const std::function<void()>& interrupt) override;
     using Prompts::error;
 
 private:

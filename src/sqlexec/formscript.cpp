@@ -536,14 +536,27 @@ void TFormScript::BMultiQueryClick() {
     std::ofstream log(reportFile(), std::ios::binary | std::ios::trunc);
     if (!log) return panels_.showError(toQ(pick("Не могу создать файл ", "Cannot create file ") + reportFile()));
     ScriptOutcome r;
-    const shell::WorkResult w = panels_.prompts().runWork(QStringLiteral("Execute Script"), [&](engine::Progress& p) {
-        r = runScript(db_, text, o, log, {}, &p);
-    });
+    // On a worker under the progress dialog: the program stays painted while a long statement
+    // runs, and Cancel stops that statement on its server, not only the statements after it.
+    ScriptStop stop;
+    scriptStop_ = &stop;
+    running_ = true;
+    updateRunControls();
+    const shell::WorkResult w = panels_.prompts().runWorkOnWorker(
+        QStringLiteral("Execute Script"), [&](engine::Progress& p) { r = runScript(db_, text, o, log, {}, &p, &stop); },
+        [&stop] { stop.cancel(); });
+    running_ = false;
+    scriptStop_ = nullptr;
+    updateRunControls();
     log.close();
     if (r.failed) reconnect_ = true;
     CB1Transaction->setChecked(o.useTransaction);
     updateTransactionButtons();
     if (w.outcome == shell::WorkOutcome::Failed) panels_.prompts().error(w.error);
+    if (closeAfterRun_) {
+        close();
+        return;
+    }
     datawin::showReportFile(toQ(reportFile()), QStringLiteral("View Batch SQL"));
 }
 
@@ -576,7 +589,8 @@ void TFormScript::BRollbackClick() { endTransaction(false); }
 
 void TFormScript::cancelWorker() {
     // A heterogeneous query runs on the engine's local SQL, not on the window's database.
-    if (workerQuery_) workerQuery_->cancelRunning();
+    if (scriptStop_) scriptStop_->cancel();
+    else if (workerQuery_) workerQuery_->cancelRunning();
     else db_.cancelRunning();
 }
 

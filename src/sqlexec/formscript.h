@@ -35,6 +35,7 @@ class TPanels;
 
 namespace vlm::sqlexec {
 
+class ScriptStop;
 class TSqlHighlighter;
 
 // The background-execution switch: program-wide, off at start, not saved.
@@ -154,6 +155,7 @@ private:
     QPointer<datawin::TFormViewS> lastResult_;
     QPointer<QThread> worker_;
     engine::Query* workerQuery_ = nullptr;   // the query the worker runs
+    ScriptStop* scriptStop_ = nullptr;       // while a script runs
 };
 
 }  // namespace vlm::sqlexec

@@ -112,8 +112,20 @@ std::string unterminatedText(Unterminated u) {
 
 }  // namespace
 
+void ScriptStop::cancel() {
+    requested_ = true;
+    std::lock_guard lock(m_);
+    if (query_) query_->cancelRunning();
+}
+
+void ScriptStop::setQuery(engine::Query* query) {
+    std::lock_guard lock(m_);
+    query_ = query;
+}
+
 ScriptOutcome runScript(engine::Database& db, std::string_view text, ScriptOptions& o, std::ostream& log,
-                        const std::function<void(StatementKind)>& onTransaction, engine::Progress* progress) {
+                        const std::function<void(StatementKind)>& onTransaction, engine::Progress* progress,
+                        ScriptStop* stop) {
     ScriptOutcome r;
     TransactionRules rules(db, o.useTransaction);
     const panels::ServerKind kind = panels::serverKindOfDriver(db.driverName());
@@ -122,7 +134,22 @@ ScriptOutcome runScript(engine::Database& db, std::string_view text, ScriptOptio
         if (o.useTransaction && rules.sqlBased()) log << "\nStart Transaction\n\n";
         const std::vector<ScriptStatement> statements = splitScript(text, o.delimiter);
         engine::Query q;
+        struct Registered {
+            ScriptStop* stop;
+            ~Registered() {
+                if (stop) stop->setQuery(nullptr);
+            }
+        } registered{stop};
+        if (stop) stop->setQuery(&q);
+        auto cancelled = [&] {
+            r.cancelled = true;
+            log << "\n" << shell::pick("Прервано пользователем.", "Cancelled by the user.") << "\n";
+        };
         for (std::size_t i = 0; i < statements.size(); ++i) {
+            if (stop && stop->requested()) {
+                cancelled();
+                break;
+            }
             const ScriptStatement& st = statements[i];
             log << st.text << "\n\n";
             ++r.statements;
@@ -175,9 +202,9 @@ ScriptOutcome runScript(engine::Database& db, std::string_view text, ScriptOptio
                 logError(log, nullptr);
             }
             q.close();
-            if (progress && !progress->step(std::int64_t(i + 1), std::int64_t(statements.size()))) {
-                r.cancelled = true;
-                log << "\n" << shell::pick("Прервано пользователем.", "Cancelled by the user.") << "\n";
+            if ((progress && !progress->step(std::int64_t(i + 1), std::int64_t(statements.size()))) ||
+                (stop && stop->requested())) {
+                cancelled();
                 break;
             }
         }

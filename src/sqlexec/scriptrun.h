@@ -9,9 +9,11 @@
 //   ScriptOutcome r = runScript(db, text, o, log);    // r.failed: statements that failed
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -66,6 +68,21 @@ struct ScriptOptions {
     bool heterogeneous = false;        // "Enable heterogeneous join": the engine's local SQL
 };
 
+// Stops a script run from another thread: the statement running is cancelled on its server (or
+// in the engine's local SQL) and the run ends after it, logged as cancelled.
+class ScriptStop {
+public:
+    void cancel();
+    bool requested() const { return requested_; }
+    // runScript: the query that runs the statements (nullptr when the run ends).
+    void setQuery(engine::Query* query);
+
+private:
+    std::mutex m_;
+    engine::Query* query_ = nullptr;
+    std::atomic<bool> requested_{false};
+};
+
 struct ScriptOutcome {
     int statements = 0;   // statements run (transaction statements included)
     int failed = 0;
@@ -76,10 +93,11 @@ struct ScriptOutcome {
 // logged and the run goes on; the closing line says whether any failed. A transaction
 // statement goes to onTransaction when given (the window's buttons), else to TransactionRules
 // (which logs "Not transaction!" when there is none). progress (optional) is asked after each
-// statement with (done, total); false ends the run, logged as cancelled.
+// statement with (done, total); false ends the run, logged as cancelled. stop (optional) may
+// end the run from another thread in the middle of a statement.
 ScriptOutcome runScript(engine::Database& db, std::string_view text, ScriptOptions& options, std::ostream& log,
                         const std::function<void(StatementKind)>& onTransaction = {},
-                        engine::Progress* progress = nullptr);
+                        engine::Progress* progress = nullptr, ScriptStop* stop = nullptr);
 
 // The rows of an open dataset as fixed-width text: each visible field's display label padded
 // to its width + 1, a line of dashes, one line per record. Returns the records written;

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +30,7 @@
 #include "panels/shellhooks.h"
 #include "shell/commandids.h"
 #include "shell/formmain.h"
+#include "shell/progressdialog.h"
 #include "sqlexec/commands.h"
 #include "sqlexec/formscript.h"
 #include "sqlexec/sqlhighlighter.h"
@@ -218,6 +221,39 @@ TEST_F(ScriptWindow, BackgroundStatementCancelledWithinASecond) {
     ASSERT_NE(w_->lastResult(), nullptr);
     EXPECT_EQ(w_->lastResult()->Query1().field(0).asInteger(), 7);
     w_->CBThread->setChecked(false);
+}
+
+// A script whose second statement would run for minutes: the progress dialog's Cancel stops it
+// within a second, the statements after it are not run, the log says so, and the next run works.
+TEST_F(ScriptWindow, ScriptRunCancelledInTheMiddleOfAStatement) {
+    type(QStringLiteral("create table R (A integer);\n"
+                        "select count(*) from (with recursive c(x) as (select 1 union all select x + 1 from c "
+                        "where x < 2000000000) select x from c);\n"
+                        "insert into R values (1);\n"),
+         QString());
+    QElapsedTimer t;
+    QTimer::singleShot(400, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<shell::TProgressDialog*>(w); d && d->isVisible()) {
+                EXPECT_TRUE(w_->running());
+                t.start();
+                d->cancelButton()->click();
+            }
+    });
+    w_->BMultiQueryClick();
+    ASSERT_TRUE(t.isValid()) << "no progress dialog while the script ran";
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_FALSE(w_->running());
+    std::ifstream in(dir_ + "DATASET0.TXT");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("Cancelled by the user."), std::string::npos) << log;
+    EXPECT_EQ(log.find("insert into R"), std::string::npos) << log;
+    type(QStringLiteral("insert into R values (2);\nselect count(*) from R;\n"), QString());
+    w_->BMultiQueryClick();
+    std::ifstream again(dir_ + "DATASET0.TXT");
+    const std::string log2((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log2.find("Selected 1 rows"), std::string::npos) << log2;
+    EXPECT_EQ(log2.find("Cancelled by the user."), std::string::npos) << log2;
 }
 
 TEST_F(ScriptWindow, TabsKeepTheirTextUnlessSaved) {
