@@ -30,7 +30,7 @@ std::vector<std::string> words(const std::string& sql, bool& ok, bool literals =
             }
             i = end + 2;
         } else if (c == '"' || (literals && c == '\'')) {
-            if (c == '\'' && !out.empty() && out.back() == "Q" && sql[i - 1] != ' ' &&
+            if (c == '\'' && !out.empty() && out.back() == "Q" &&
                 !std::isspace(static_cast<unsigned char>(sql[i - 1]))) {
                 ok = false;   // q'{...}'
                 return out;
