@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <map>
+#include <thread>
 
 #include "engine/batchmove.h"
 #include "engine/database.h"
@@ -245,6 +247,157 @@ TEST(FirebirdPlainSelect, TextsThatMayBeReadAgainFromAPosition) {
         {"select * from", false},
     };
     for (const auto& c : cases) EXPECT_EQ(vlm::engine::firebird::plainTableSelect(c.sql), c.plain) << c.sql;
+}
+
+TEST(FirebirdSingleRowInsert, TextsThatRunAtOnceWithoutAPreparedHandle) {
+    const struct {
+        const char* sql;
+        bool once;
+    } cases[] = {
+        {"insert into T values (1, 'a')", true},
+        {"  /* lead */ INSERT INTO \"My T\" (A, \"b\") VALUES (1, (select max(x) from y));  -- tail", true},
+        {"insert into T values ('it''s ? ) returning', 'x;y')", true},
+        {"insert into T default values", true},
+        {"insert into T (A) values (?)", false},
+        {"insert into T values (1) returning A", false},
+        {"insert into T default values returning A", false},
+        {"insert into T values (1), (2)", false},
+        {"insert into T select * from U", false},
+        {"insert into T values (q'{it's}')", false},
+        {"insert into T values ('unterminated)", false},
+        {"insert into T values (1 /* open", false},
+        {"insert into T values (1", false},
+        {"update T set A = 1", false},
+        {"update or insert into T values (1) matching (A)", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vlm::engine::firebird::singleRowInsert(c.sql), c.once) << c.sql;
+}
+
+// A single-row insert runs at once (no prepared handle): it reports the count the server
+// reports for the same insert when prepared with a parameter, whatever the target (a view, a
+// view whose trigger writes elsewhere or nothing, a table with a trigger), fails with the same
+// error, and leaves the transaction as a prepared one does.
+TEST_F(FirebirdDriver, SingleRowInsertsRunAtOnceWithTheCountsAndErrorsOfPreparedOnes) {
+    exec(*conn, "CREATE TABLE T (ID INTEGER PRIMARY KEY, N INTEGER, S VARCHAR(3))");
+    exec(*conn, "CREATE TABLE T2 (ID INTEGER)");
+    exec(*conn, "CREATE VIEW V AS SELECT ID, N FROM T");
+    exec(*conn, "CREATE VIEW VT AS SELECT ID FROM T2");
+    exec(*conn, "CREATE VIEW VNONE AS SELECT ID FROM T2");
+    exec(*conn, "CREATE TRIGGER VT_BI FOR VT BEFORE INSERT AS BEGIN "
+                "INSERT INTO T VALUES (NEW.ID + 1000, 1, 'a'); INSERT INTO T VALUES (NEW.ID + 2000, 2, 'b'); END");
+    exec(*conn, "CREATE TRIGGER VNONE_BI FOR VNONE BEFORE INSERT AS BEGIN END");
+    exec(*conn, "CREATE TRIGGER T2_AI FOR T2 AFTER INSERT AS BEGIN INSERT INTO T VALUES (NEW.ID + 3000, 3, 'c'); END");
+    auto count = [&](const char* table) {
+        return rowsOf(*conn, std::string("SELECT COUNT(*) FROM ") + table)[0].values[0].asInteger();
+    };
+    auto rowsAffected = [&](const std::string& sql, const std::vector<Value>& params) {
+        auto st = conn->prepare(sql);
+        for (std::size_t i = 0; i < params.size(); ++i) st->bind(i, params[i], FieldType::Unknown);
+        st->execute();
+        return st->rowsAffected();
+    };
+    const struct {
+        const char* once;       // runs at once
+        const char* prepared;   // the same insert with a parameter: prepared
+        int id;                 // the once's value; the prepared one gets id + 1
+    } inserts[] = {
+        {"INSERT INTO T VALUES (1, 1, 'x')", "INSERT INTO T VALUES (?, 1, 'x')", 1},
+        {"insert into T (ID) values (3)", "insert into T (ID) values (?)", 3},
+        {"INSERT INTO V VALUES (5, 5)", "INSERT INTO V VALUES (?, 5)", 5},
+        {"INSERT INTO VT VALUES (7)", "INSERT INTO VT VALUES (?)", 7},
+        {"INSERT INTO VNONE VALUES (9)", "INSERT INTO VNONE VALUES (?)", 9},
+        {"INSERT INTO T2 VALUES (11)", "INSERT INTO T2 VALUES (?)", 11},
+    };
+    for (bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "autocommit");
+        if (inTransaction) {
+            exec(*conn, "DELETE FROM T");
+            exec(*conn, "DELETE FROM T2");
+            conn->begin();
+        }
+        for (const auto& c : inserts) {
+            SCOPED_TRACE(c.once);
+            ASSERT_TRUE(firebird::singleRowInsert(c.once));
+            ASSERT_FALSE(firebird::singleRowInsert(c.prepared));
+            EXPECT_EQ(rowsAffected(c.once, {}), rowsAffected(c.prepared, {Value(c.id + 1)}));
+        }
+        EXPECT_EQ(count("T"), 2 + 2 + 2 + 4 + 2);   // two each, VT's four, T2's trigger's two
+        EXPECT_EQ(count("T2"), 2);
+
+        const struct {
+            const char* once;
+            const char* prepared;
+            std::vector<Value> params;
+            ErrorCategory category;
+        } failures[] = {
+            {"INSERT INTO T VALUES (1, 1, 'y')", "INSERT INTO T VALUES (?, 1, 'y')", {1}, ErrorCategory::Data},
+            {"INSERT INTO T VALUES (20, 1, 'abcd')", "INSERT INTO T VALUES (?, 1, 'abcd')", {20}, ErrorCategory::Data},
+            {"INSERT INTO T VALUES (21, 'no number', 'a')", "INSERT INTO T VALUES (?, 'no number', 'a')", {21},
+             ErrorCategory::Data},
+            {"INSERT INTO T DEFAULT VALUES", "INSERT INTO T (ID) VALUES (?)", {Value()}, ErrorCategory::Data},
+            {"INSERT INTO NO_SUCH VALUES (1)", "INSERT INTO NO_SUCH VALUES (?)", {1}, ErrorCategory::Sql},
+        };
+        for (const auto& f : failures) {
+            SCOPED_TRACE(f.once);
+            auto once = errorOf([&] { rowsAffected(f.once, {}); });
+            auto prepared = errorOf([&] { rowsAffected(f.prepared, f.params); });
+            EXPECT_EQ(once.category(), f.category);
+            EXPECT_EQ(once.category(), prepared.category());
+            EXPECT_EQ(once.code(), prepared.code());
+            EXPECT_EQ(once.nativeCode(), prepared.nativeCode());
+            EXPECT_STREQ(once.what(), prepared.what());
+            EXPECT_TRUE(tracer.has(TraceError, once.what()));
+        }
+        // A syntax error is found when the insert runs; the server's position is kept.
+        auto syntax = errorOf([&] { rowsAffected("INSERT INTO T VALUES (30, 30, 'a' 'b')", {}); });
+        EXPECT_EQ(syntax.category(), ErrorCategory::Sql);
+        EXPECT_NE(std::string(syntax.what()).find("Token unknown - line 1, column 35"), std::string::npos)
+            << syntax.what();
+
+        EXPECT_EQ(inTransaction, conn->inTransaction()) << "a failure ended the transaction";
+        EXPECT_EQ(count("T"), 12) << "a failed insert left a row";
+        if (inTransaction) {
+            auto other = db.connect();
+            EXPECT_EQ(rowsOf(*other, "SELECT COUNT(*) FROM T")[0].values[0], Value(0)) << "seen before the commit";
+            conn->rollback();
+            EXPECT_EQ(count("T"), 0);
+        }
+    }
+    auto st = conn->prepare("INSERT INTO T VALUES (40, 40, 'a')");
+    EXPECT_TRUE(st->params().empty());
+    EXPECT_EQ(std::string(errorOf([&] { st->bind(0, Value(1), FieldType::Unknown); }).what()),
+              "Parameter 1 does not exist; the statement has 0");
+    EXPECT_TRUE(tracer.has(TracePrepare, "INSERT INTO T VALUES (40, 40, 'a')"));
+    st->execute();
+    EXPECT_TRUE(tracer.has(TraceExecute, "INSERT INTO T VALUES (40, 40, 'a')"));
+}
+
+// A single-row insert that would run for minutes (its value is a huge count) is stopped by a
+// cancel from another thread; nothing is inserted and the connection goes on.
+TEST_F(FirebirdDriver, ACancelStopsASingleRowInsertThatRunsAtOnce) {
+    exec(*conn, "CREATE TABLE T (N BIGINT)");
+    const std::string sql = "INSERT INTO T VALUES ((SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, "
+                            "RDB$FIELDS C, RDB$FIELDS D))";
+    ASSERT_TRUE(firebird::singleRowInsert(sql));
+    std::promise<std::string> outcome;
+    auto done = outcome.get_future();
+    std::thread worker([&] {
+        try {
+            exec(*conn, sql);
+            outcome.set_value("finished");
+        } catch (const EngineError& e) {
+            outcome.set_value(std::string(categoryName(e.category())) + ": " + e.what());
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    conn->cancelRunning();
+    bool stopped = done.wait_for(std::chrono::seconds(8)) == std::future_status::ready;
+    if (!stopped) conn->cancelRunning();
+    worker.join();
+    ASSERT_TRUE(stopped) << "the insert ran on after the cancel";
+    std::string result = done.get();
+    EXPECT_EQ(result.rfind("Cancelled: ", 0), 0u) << result;
+    EXPECT_EQ(rowsOf(*conn, "SELECT COUNT(*) FROM T")[0].values[0], Value(0));
 }
 
 TEST_F(FirebirdDriver, APlainSelectReadsAgainFromAPositionInItsSnapshot) {

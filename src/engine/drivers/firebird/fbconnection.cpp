@@ -54,6 +54,13 @@ ParamDesc paramOf(const FieldDef& f, ParamDirection dir) {
 FbStatement::FbStatement(FbConnection& conn, std::string sql) : conn_(conn), sql_(std::move(sql)) {
     Tracer& tr = conn_.tracer();
     if (tr.wants(TracePrepare)) tr.trace(TracePrepare, sql_);
+    if (singleRowInsert(sql_)) {
+        // Runs at once when executed: a prepared handle would cost a round trip to prepare it
+        // and one more to ask how many rows it changed, which for one row of values is one.
+        immediate_ = true;
+        type_ = isc_info_sql_stmt_insert;
+        return;
+    }
     try {
         Status st;
         auto tra = conn_.statementTransaction();
@@ -73,6 +80,7 @@ FbStatement::FbStatement(FbConnection& conn, std::string sql) : conn_(conn), sql
 
 std::vector<ParamDesc> FbStatement::params() const {
     std::vector<ParamDesc> out;
+    if (!inMeta_) return out;   // run at once: it has none
     std::size_t i = 0;
     for (const auto& t : messageTypes(inMeta_.get())) {
         FieldDef f = describeColumn(t, std::to_string(++i));
@@ -127,6 +135,13 @@ std::unique_ptr<Cursor> FbStatement::execute() {
         Status st;
         auto* att = conn_.attachment()->get();
         RunningCalls::Scope running(conn_.attachment()->calls());
+        if (immediate_) {
+            att->execute(&st, tra->get(), unsigned(sql_.size()), sql_.c_str(), SQL_DIALECT_V6, nullptr, nullptr,
+                         nullptr, nullptr);
+            affected_ = 1;
+            if (tra->automatic()) tra->commit();
+            return nullptr;
+        }
         InputMessage in;
         in.build(inMeta_.get(), values_, att, tra->get());
 

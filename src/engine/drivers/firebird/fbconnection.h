@@ -50,6 +50,7 @@ private:
     std::vector<FieldDef> outFields_;
     std::vector<Value> values_;
     unsigned type_ = 0;          // isc_info_sql_stmt_*
+    bool immediate_ = false;     // a single-row insert, not prepared: runs at once (stmt_ is empty)
     std::int64_t affected_ = 0;
     bool rereadable_ = false;
     std::string countSql_;

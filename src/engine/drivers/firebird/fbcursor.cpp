@@ -11,22 +11,38 @@ namespace vlm::engine::firebird {
 namespace {
 
 // The words of a statement text: names (with dots), "quoted names", and single characters.
-std::vector<std::string> words(const std::string& sql, bool& ok) {
+// With literals, also 'quoted text' as one word and comments left out (a text in Firebird's
+// other quoting, q'{...}', is not read: ok is false).
+std::vector<std::string> words(const std::string& sql, bool& ok, bool literals = false) {
     std::vector<std::string> out;
     ok = true;
     for (std::size_t i = 0; i < sql.size();) {
         unsigned char c = static_cast<unsigned char>(sql[i]);
         if (std::isspace(c)) {
             ++i;
-        } else if (c == '"') {
+        } else if (literals && c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+            i = sql.find('\n', i);
+        } else if (literals && c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+            std::size_t end = sql.find("*/", i + 2);
+            if (end == std::string::npos) {
+                ok = false;
+                return out;
+            }
+            i = end + 2;
+        } else if (c == '"' || (literals && c == '\'')) {
+            if (c == '\'' && !out.empty() && out.back() == "Q" &&
+                !std::isspace(static_cast<unsigned char>(sql[i - 1]))) {
+                ok = false;   // q'{...}'
+                return out;
+            }
             std::size_t j = i + 1;
             for (;; ++j) {
                 if (j >= sql.size()) {
                     ok = false;
                     return out;
                 }
-                if (sql[j] == '"') {
-                    if (j + 1 < sql.size() && sql[j + 1] == '"') {
+                if (sql[j] == char(c)) {
+                    if (j + 1 < sql.size() && sql[j + 1] == char(c)) {
                         ++j;
                         continue;
                     }
@@ -94,6 +110,29 @@ bool plainTableSelect(const std::string& sql, std::string* table) {
         if (w[i] != ",") return false;
         ++i;
     }
+}
+
+bool singleRowInsert(const std::string& sql) {
+    bool ok = false;
+    std::vector<std::string> w = words(sql, ok, true);
+    while (!w.empty() && w.back() == ";") w.pop_back();
+    if (!ok || w.size() < 4 || w[0] != "INSERT" || w[1] != "INTO" || !isName(w[2])) return false;
+    std::size_t i = 3;
+    if (w[i] == "(") {   // the column list: names and commas
+        for (++i; i < w.size() && w[i] != ")"; ++i)
+            if (w[i] != "," && !isName(w[i])) return false;
+        ++i;
+    }
+    if (i + 2 == w.size() && w[i] == "DEFAULT" && w[i + 1] == "VALUES") return true;
+    if (i + 1 >= w.size() || w[i] != "VALUES" || w[i + 1] != "(") return false;
+    // One row of values, then nothing: no RETURNING, no further rows, no parameter.
+    int depth = 0;
+    for (i += 1; i < w.size(); ++i) {
+        if (w[i] == "?") return false;
+        if (w[i] == "(") ++depth;
+        if (w[i] == ")" && --depth == 0) return i + 1 == w.size();
+    }
+    return false;
 }
 
 FbCursor::FbCursor(std::shared_ptr<Attachment> att, SharedStatement stmt,

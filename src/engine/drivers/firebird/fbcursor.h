@@ -21,6 +21,10 @@ using SharedStatement = std::shared_ptr<Ref<Firebird::IStatement>>;
 // table receives the name as the catalog holds it. (A selectable procedure reads the same;
 // isTable tells them apart.)
 bool plainTableSelect(const std::string& sql, std::string* table = nullptr);
+// Whether sql inserts exactly one row and returns nothing: "INSERT INTO T [(COLUMNS)] VALUES
+// (...)" or "... DEFAULT VALUES", without parameters and without RETURNING. Such a statement
+// needs no prepared handle: it runs at once, and when it succeeds it has inserted one row.
+bool singleRowInsert(const std::string& sql);
 bool isTable(Firebird::IAttachment* att, Firebird::ITransaction* tra, const std::string& name);
 // The first column of the first row of a one-row query (a count); -1 when there is none.
 std::int64_t countOf(Firebird::IAttachment* att, Firebird::ITransaction* tra, const std::string& sql);
