@@ -248,6 +248,11 @@ void TFormScript::applyRussianTexts() {
                           QStringLiteral("'\nи результат записать как текст"));
     BMultiQuery->setToolTip(QStringLiteral("Выполнить SQL script разделенный '") + d +
                             QStringLiteral("'\nи результат записать как текст"));
+    BNew->setText(QStringLiteral("Новый"));
+    BOpen->setText(QStringLiteral("Открыть"));
+    BSave->setText(QStringLiteral("Сохранить"));
+    BSaveAs->setText(QStringLiteral("Сохранить как..."));
+    BClose->setText(QStringLiteral("Закрыть"));
     BNew->setToolTip(QStringLiteral("Новый файл"));
     BOpen->setToolTip(QStringLiteral("Открыить файл"));
     BSave->setToolTip(QStringLiteral("Сохранить текущий файл"));
