@@ -32,6 +32,7 @@
 #include "shell/formmain.h"
 #include "sqlexec/commands.h"
 #include "sqlexec/formscript.h"
+#include "sqlexec/scriptwindowsetup.h"
 
 using namespace vlm;
 using namespace vlm::sqlexec;
@@ -103,30 +104,14 @@ protected:
         std::ofstream(dir_ + "VLM32.INI") << "[DATABASE NAMES]\nLEFTDATABASE=LITE\nRIGHTDATABASE=" << data_
                                           << "\n[DATABASE LOGINS]\nLEFTUSERNAME=ALICE\nLEFTUSERPASSWORD=se cret"
                                           << "\nRIGHTUSERNAME=BOB\nRIGHTUSERPASSWORD=other\n[SETUP]\nLANGUAGE=2\n";
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((base_ / "xdg").string()));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((base_ / "cfg").string()));
-        static bool registered = false;
-        if (!registered) {
-            shell::TForm1::addCommandProvider(&datawin::registerCommands);
-            shell::TForm1::addCommandProvider(&registerCommands);
-            registered = true;
-        }
         prompts_ = std::make_shared<RecordingPrompts>();
-        form_ = new shell::TForm1(QString::fromStdString(dir_), panels::makeShellHooks(prompts_));
-        form_->show();
-        panels_ = panels::panelsOf(*form_);
-        ASSERT_NE(panels_, nullptr);
-        form_->commands().trigger(shell::cmd::BSelect);
-        w_ = openScriptWindow(*panels_);
-        ASSERT_NE(w_, nullptr);
-        w_->askExit = [] { return true; };
-        QApplication::setActiveWindow(w_);
+        ASSERT_NO_FATAL_FAILURE(setup_.open(base_, dir_, prompts_));
+        form_ = setup_.form;
+        panels_ = setup_.panels;
+        w_ = setup_.window;
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TFormScript*>(w) || qobject_cast<datawin::TFormViewS*>(w)) w->close();
-        QApplication::processEvents();
-        delete form_;
+        setup_.close();
         fs::remove_all(base_);
     }
     void type(const QString& text) {
@@ -149,6 +134,7 @@ protected:
     fs::path base_;
     std::string dir_, data_;
     std::shared_ptr<RecordingPrompts> prompts_;
+    test::ScriptWindowSetup setup_;
     shell::TForm1* form_ = nullptr;
     panels::TPanels* panels_ = nullptr;
     TFormScript* w_ = nullptr;
