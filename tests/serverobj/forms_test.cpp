@@ -270,6 +270,34 @@ private slots:
         QVERIFY2(!gridColumn(w->DBGrid1, 0).contains(QStringLiteral("G_NEW")), qPrintable(prompts_->messages.join('\n')));
     }
 
+    // The Firebird windows in Russian: the procedure window run as above, and the generators.
+    void firebirdWindowsInRussian() {
+        activate(Side::Left);
+        shell::setLanguageSetting(1);
+        QTest::keyClick(form_, Qt::Key_F9);
+        TFormProc* w = procWindow();
+        QVERIFY2(w, qPrintable(prompts_->messages.join('\n')));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Выполнение сохраненной процедуры"));
+        QVERIFY(w->selectItem(row(w->ProcNameListView, QStringLiteral("ADD_ORDER"))));
+        w->BReadSourceClick();
+        w->BOpenProcClick();
+        auto eds = w->editors();
+        QCOMPARE(int(eds.size()), 2);
+        eds[1]->setText(QStringLiteral("7"));
+        eds[0]->setText(QStringLiteral("3.25"));
+        w->BExecClick();
+        QVERIFY2(w->Memo1->toPlainText().startsWith(QStringLiteral("2 [1]: ORDER_NO = ")), qPrintable(w->Memo1->toPlainText()));
+        shoot(w, QStringLiteral("proc_firebird_execute_ru"));
+        w->PageControl1->setCurrentWidget(w->TabSheet2);
+        shoot(w, QStringLiteral("proc_firebird_source_ru"));
+        w->close();
+        QVERIFY(form_->commands().trigger(cmd::Generators1));
+        TFormObjects* g = genWindow();
+        QVERIFY(g);
+        QCOMPARE(g->DBGrid1->horizontalHeaderItem(0)->text(), QStringLiteral("Название"));
+        shoot(g, QStringLiteral("generators_firebird_ru"));
+    }
+
     void templatesAndRefusals() {
         activate(Side::Left);
         QVERIFY(!form_->commands().trigger(cmd::NNewFunction));   // not ORACLE: disabled, nothing opens
