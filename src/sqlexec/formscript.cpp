@@ -475,54 +475,79 @@ void TFormScript::startQueryRunner(const std::string& statement) {
 
 std::string TFormScript::reportFile() const { return fromQ(panels_.form().programDir()) + "DATASET0.TXT"; }
 
-void TFormScript::BTextFileClick() {
-    if (running_ || !currentEditor()) return;
+bool TFormScript::selectAtCaret(std::string& statement, const QString& notSelect) {
+    if (running_ || !currentEditor()) return false;
     bool blank = false;
-    const std::string st = statementAtCaret(blank);
-    if (blank) return panels_.showMessage(pickQ("Нет запроса! ", "No Query!"));
-    if (!delimiterOf(fromQ(ESQLDelim->text()))) return;
-    if (statementKind(st) != StatementKind::Select)
-        return panels_.showMessage(QStringLiteral("Can not show result of non SELECT statement!"));
-    if (!ensureOpen()) return;
-    const datawin::ViewOptions o = datawin::viewOptionsOf(panels_.form());
-    try {
-        BusyCursor busy;
-        engine::Query q;
-        bindQuery(q, db_, CBHetero->isChecked());
-        q.setSql(st);
-        std::ofstream out(reportFile(), std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error(pick("Не могу создать файл ", "Cannot create file ") + reportFile());
-        writeResultText(q, out, "SQL Script", o.originNames);
-        out.close();
-        if (!out) throw std::runtime_error(pick("Ошибка записи в файл ", "Cannot write file ") + reportFile());
-    } catch (const std::exception& e) {
-        reconnect_ = true;
-        return panels_.showError(e);
+    statement = statementAtCaret(blank);
+    if (blank) {
+        panels_.showMessage(pickQ("Нет запроса! ", "No Query!"));
+        return false;
     }
-    datawin::showReportFile(toQ(reportFile()), QStringLiteral("View SQL Script as Text"));
+    if (!delimiterOf(fromQ(ESQLDelim->text()))) return false;
+    if (statementKind(statement) != StatementKind::Select) {
+        panels_.showMessage(notSelect);
+        return false;
+    }
+    return ensureOpen();
+}
+
+bool TFormScript::runUnderProgress(const QString& title, const shell::Work& work, const std::function<void()>& interrupt) {
+    // On a worker under the progress dialog: the program stays painted while a long statement
+    // runs, and Cancel stops that statement on its server.
+    running_ = true;
+    interrupt_ = interrupt;
+    updateRunControls();
+    const shell::WorkResult w = panels_.prompts().runWorkOnWorker(title, work, interrupt);
+    running_ = false;
+    interrupt_ = nullptr;
+    updateRunControls();
+    if (w.outcome == shell::WorkOutcome::Cancelled)
+        StatusBar1[0]->setText(pickQ("Запрос прерван (cancelled)", "Statement cancelled"));
+    if (w.outcome == shell::WorkOutcome::Failed) {
+        reconnect_ = true;
+        panels_.prompts().error(w.error);
+    }
+    if (closeAfterRun_) {
+        // Closing was asked while it ran.
+        close();
+        return false;
+    }
+    return w.outcome == shell::WorkOutcome::Finished;
+}
+
+void TFormScript::BTextFileClick() {
+    std::string st;
+    if (!selectAtCaret(st, QStringLiteral("Can not show result of non SELECT statement!"))) return;
+    const datawin::ViewOptions o = datawin::viewOptionsOf(panels_.form());
+    const std::string file = reportFile();
+    engine::Query q;
+    bindQuery(q, db_, CBHetero->isChecked());
+    q.setSql(st);
+    const bool done = runUnderProgress(
+        pickQ("Выполнить и сохранить как текст", "Execute And Result To Text"),
+        [&](engine::Progress&) {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            if (!out) throw std::runtime_error(pick("Не могу создать файл ", "Cannot create file ") + file);
+            writeResultText(q, out, "SQL Script", o.originNames);
+            out.close();
+            if (!out) throw std::runtime_error(pick("Ошибка записи в файл ", "Cannot write file ") + file);
+        },
+        [&q] { q.cancelRunning(); });
+    if (done) datawin::showReportFile(toQ(file), QStringLiteral("View SQL Script as Text"));
 }
 
 void TFormScript::BExcelClick() {
-    if (running_ || !currentEditor()) return;
-    bool blank = false;
-    const std::string st = statementAtCaret(blank);
-    if (blank) return panels_.showMessage(pickQ("Нет запроса! ", "No Query!"));
-    if (!delimiterOf(fromQ(ESQLDelim->text()))) return;
-    if (statementKind(st) != StatementKind::Select)
-        return panels_.showMessage(QStringLiteral("Can not transform result of non SELECT statement to Excel!"));
-    if (!ensureOpen()) return;
+    std::string st;
+    if (!selectAtCaret(st, QStringLiteral("Can not transform result of non SELECT statement to Excel!"))) return;
     const std::string file = fromQ(panels_.form().programDir()) + "SQLRESULT.xlsx";
-    try {
-        BusyCursor busy;
-        transfer::ExportOptions o;
-        o.fields = "*";
+    transfer::ExportOptions o;
+    o.fields = "*";
+    const bool done = runUnderProgress(
+        pickQ("Выполнить и сохранить в Excel", "Execute And Result To Escel"),
         // The statement as a derived table: the workbook writer reads "Select * From (...) R".
-        transfer::exportXlsx(db_, "(" + st + ") R", file, o, nullptr);
-    } catch (const std::exception& e) {
-        reconnect_ = true;
-        return panels_.showError(e);
-    }
-    if (openWorkbook(toQ(file))) panels_.showMessage(QStringLiteral("Select <Excel> on taskbar for use!"));
+        [&](engine::Progress& p) { transfer::exportXlsx(db_, "(" + st + ") R", file, o, &p); },
+        [this] { db_.cancelRunning(); });
+    if (done && openWorkbook(toQ(file))) panels_.showMessage(QStringLiteral("Select <Excel> on taskbar for use!"));
 }
 
 void TFormScript::BMultiQueryClick() {
@@ -541,28 +566,17 @@ void TFormScript::BMultiQueryClick() {
     std::ofstream log(reportFile(), std::ios::binary | std::ios::trunc);
     if (!log) return panels_.showError(toQ(pick("Не могу создать файл ", "Cannot create file ") + reportFile()));
     ScriptOutcome r;
-    // On a worker under the progress dialog: the program stays painted while a long statement
-    // runs, and Cancel stops that statement on its server, not only the statements after it.
+    // Cancel stops the statement running, not only the statements after it.
     ScriptStop stop;
-    scriptStop_ = &stop;
-    running_ = true;
-    updateRunControls();
-    const shell::WorkResult w = panels_.prompts().runWorkOnWorker(
+    const bool done = runUnderProgress(
         QStringLiteral("Execute Script"), [&](engine::Progress& p) { r = runScript(db_, text, o, log, {}, &p, &stop); },
         [&stop] { stop.cancel(); });
-    running_ = false;
-    scriptStop_ = nullptr;
-    updateRunControls();
     log.close();
     if (r.failed) reconnect_ = true;
+    if (closeAfterRun_) return;
     CB1Transaction->setChecked(o.useTransaction);
     updateTransactionButtons();
-    if (w.outcome == shell::WorkOutcome::Failed) panels_.prompts().error(w.error);
-    if (closeAfterRun_) {
-        close();
-        return;
-    }
-    datawin::showReportFile(toQ(reportFile()), QStringLiteral("View Batch SQL"));
+    if (done) datawin::showReportFile(toQ(reportFile()), QStringLiteral("View Batch SQL"));
 }
 
 void TFormScript::BStartTransactionClick() {
@@ -594,7 +608,7 @@ void TFormScript::BRollbackClick() { endTransaction(false); }
 
 void TFormScript::cancelWorker() {
     // A heterogeneous query runs on the engine's local SQL, not on the window's database.
-    if (scriptStop_) scriptStop_->cancel();
+    if (interrupt_) interrupt_();
     else if (workerQuery_) workerQuery_->cancelRunning();
     else db_.cancelRunning();
 }

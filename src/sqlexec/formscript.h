@@ -15,6 +15,7 @@
 
 #include "datawin/formviews.h"
 #include "engine/database.h"
+#include "shell/prompts.h"
 #include "shell/side.h"
 #include "sqlexec/sqltext.h"
 
@@ -35,7 +36,6 @@ class TPanels;
 
 namespace vlm::sqlexec {
 
-class ScriptStop;
 class TSqlHighlighter;
 
 // The background-execution switch: program-wide, off at start, not saved.
@@ -140,6 +140,11 @@ private:
     void cancelWorker();
     void reportError(std::exception_ptr e);
     void startQueryRunner(const std::string& statement);
+    // The SELECT at the caret for the commands that write its result; false with the reason shown.
+    bool selectAtCaret(std::string& statement, const QString& notSelect);
+    // Runs work on a worker under the progress dialog (interrupt stops it on Cancel or close);
+    // true when it finished and the window stays open. A failure is shown, a cancel noted.
+    bool runUnderProgress(const QString& title, const shell::Work& work, const std::function<void()>& interrupt);
     bool writeFile(QPlainTextEdit* editor, const QString& fileName);
     std::string reportFile() const;
 
@@ -155,7 +160,7 @@ private:
     QPointer<datawin::TFormViewS> lastResult_;
     QPointer<QThread> worker_;
     engine::Query* workerQuery_ = nullptr;   // the query the worker runs
-    ScriptStop* scriptStop_ = nullptr;       // while a script runs
+    std::function<void()> interrupt_;        // while runUnderProgress runs: stops its work
 };
 
 }  // namespace vlm::sqlexec

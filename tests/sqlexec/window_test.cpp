@@ -209,37 +209,58 @@ TEST_F(ScriptWindow, BackgroundStatementCancelledWithinASecond) {
     w_->CBThread->setChecked(false);
 }
 
-// A script whose second statement would run for minutes: the progress dialog's Cancel stops it
-// within a second, the statements after it are not run, the log says so, and the next run works.
-TEST_F(ScriptWindow, ScriptRunCancelledInTheMiddleOfAStatement) {
-    type(QStringLiteral("create table R (A integer);\n"
-                        "select count(*) from (with recursive c(x) as (select 1 union all select x + 1 from c "
-                        "where x < 2000000000) select x from c);\n"
-                        "insert into R values (1);\n"),
+// A statement that would run for minutes under the script run, "to text" and "to spreadsheet":
+// the progress dialog's Cancel stops it within a second, nothing after it runs or opens, and the
+// next run works.
+TEST_F(ScriptWindow, LongRunsCancelledInTheMiddleOfAStatement) {
+    const QString slow = QStringLiteral(
+        "select count(*) from (with recursive c(x) as (select 1 union all select x + 1 from c "
+        "where x < 2000000000) select x from c)");
+    int workbooks = 0;
+    w_->openWorkbook = [&](const QString&) { return ++workbooks > 0; };
+    auto cancelled = [&](const char* what, const std::function<void()>& run) -> int {
+        SCOPED_TRACE(what);
+        QElapsedTimer t;
+        QTimer::singleShot(400, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<shell::TProgressDialog*>(w); d && d->isVisible()) {
+                    EXPECT_TRUE(w_->running());
+                    t.start();
+                    d->cancelButton()->click();
+                }
+        });
+        const int reports = int(reports_.size());
+        run();
+        EXPECT_TRUE(t.isValid()) << "no progress dialog while it ran";
+        if (t.isValid()) EXPECT_LT(t.elapsed(), 1000);
+        EXPECT_FALSE(w_->running());
+        return int(reports_.size()) - reports;
+    };
+
+    type(QStringLiteral("create table R (A integer);\n") + slow + QStringLiteral(";\ninsert into R values (1);\n"),
          QString());
-    QElapsedTimer t;
-    QTimer::singleShot(400, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<shell::TProgressDialog*>(w); d && d->isVisible()) {
-                EXPECT_TRUE(w_->running());
-                t.start();
-                d->cancelButton()->click();
-            }
-    });
-    w_->BMultiQueryClick();
-    ASSERT_TRUE(t.isValid()) << "no progress dialog while the script ran";
-    EXPECT_LT(t.elapsed(), 1000);
-    EXPECT_FALSE(w_->running());
+    EXPECT_EQ(cancelled("script", [&] { w_->BMultiQueryClick(); }), 1);   // the log is shown
     std::ifstream in(dir_ + "DATASET0.TXT");
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find("Cancelled by the user."), std::string::npos) << log;
     EXPECT_EQ(log.find("insert into R"), std::string::npos) << log;
+
+    type(slow, QStringLiteral("count"));
+    EXPECT_EQ(cancelled("to text", [&] { w_->BTextFileClick(); }), 0);
+    EXPECT_EQ(w_->StatusBar1[0]->text(), QStringLiteral("Statement cancelled"));
+    EXPECT_EQ(cancelled("to spreadsheet", [&] { w_->BExcelClick(); }), 0);
+    EXPECT_EQ(workbooks, 0);
+    EXPECT_TRUE(prompts_->messages.isEmpty()) << prompts_->messages.join('\n').toStdString();
+
     type(QStringLiteral("insert into R values (2);\nselect count(*) from R;\n"), QString());
     w_->BMultiQueryClick();
     std::ifstream again(dir_ + "DATASET0.TXT");
     const std::string log2((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
     EXPECT_NE(log2.find("Selected 1 rows"), std::string::npos) << log2;
     EXPECT_EQ(log2.find("Cancelled by the user."), std::string::npos) << log2;
+    type(QStringLiteral("select count(*) from R"), QStringLiteral("count"));
+    w_->BExcelClick();
+    EXPECT_EQ(workbooks, 1);
 }
 
 TEST_F(ScriptWindow, TabsKeepTheirTextUnlessSaved) {
