@@ -74,6 +74,25 @@ std::string derivedDestName(const std::string& item, bool sourceSql) {
     return sourceSql ? panels::namePart(item) : panels::ownerPart(item);
 }
 
+NameSide nameSide(Database& db) {
+    try {
+        if (!db.isSqlBased()) return {};
+        return {true, db.connection().capabilities().identifierCase};
+    } catch (const std::exception&) {
+        // The panel reports a database it cannot open; here it names tables as before.
+        return {};
+    }
+}
+
+std::string carryTableName(const std::string& name, NameSide source, NameSide dest) {
+    if (!dest.sql) return panels::upperName(name);
+    // Local table names match without case: either plain spelling counts as the source's case.
+    const engine::IdentifierCase from = source.sql ? source.folding : engine::IdentifierCase::AsWritten;
+    return engine::carryIdentifier(name, from, dest.folding);
+}
+
+bool typesUpperCase(NameSide side) { return !side.sql || side.folding == engine::IdentifierCase::Upper; }
+
 std::string destTableName(const std::string& typed, DestType type, bool multi) {
     if (type == DestType::Sql) return typed;
     if (!multi && typed.find('.') != std::string::npos) return typed;

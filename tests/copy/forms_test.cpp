@@ -204,6 +204,29 @@ private slots:
         QVERIFY(captions(left()).contains(QStringLiteral("PCOPY.DB")));
     }
 
+    // Typed names turn to upper case only where the destination folds names to it: a folder's
+    // tables do, SQLite keeps what is written.
+    void typedNamesFollowTheDestinationsCase() {
+        p_->focusList(Side::Left);
+        p_->panelEntry(Side::Left);
+        focusItem(left(), captions(left()).front());
+        form_->commands().trigger(cmd::BCopy);
+        auto* w = openWindow<copy::TFormCopy>();
+        QVERIFY(w);
+        w->ETableDest->clear();
+        QTest::keyClicks(w->ETableDest, QStringLiteral("parts"));
+        QCOMPARE(w->ETableDest->text(), QStringLiteral("parts"));
+        w->CBSameDB->click();
+        w->ETableDest->clear();
+        QTest::keyClicks(w->ETableDest, QStringLiteral("parts"));
+        QCOMPARE(w->ETableDest->text(), QStringLiteral("PARTS"));
+        w->ETableSource->clear();
+        QTest::keyClicks(w->ETableSource, QStringLiteral("emp.dbf"));
+        QCOMPARE(w->ETableSource->text(), QStringLiteral("EMP.DBF"));
+        w->close();
+        QTRY_VERIFY(!openWindow<copy::TFormCopy>());
+    }
+
     // A copy reads the panels again and keeps their focused positions, where another table may
     // stand now: the status counts and each panel's size bar name the item focused now.
     void copyRefreshesTheStatusOfTheRereadPanels() {
