@@ -11,6 +11,7 @@
 #include "engine/query.h"
 #include "engine/table.h"
 #include "panels/names.h"
+#include "panels/serverkind.h"
 #include "shell/language.h"
 
 namespace vlm::copy {
@@ -75,13 +76,13 @@ std::string derivedDestName(const std::string& item, bool sourceSql) {
 }
 
 NameSide nameSide(Database& db) {
+    bool sql = false;
     try {
-        if (!db.isSqlBased()) return {};
-        return {true, db.connection().capabilities().identifierCase};
+        sql = db.isSqlBased();
     } catch (const std::exception&) {
-        // The panel reports a database it cannot open; here it names tables as before.
-        return {};
+        // The panel reports a database it cannot open; here it names tables as a directory.
     }
+    return {sql, panels::nameFoldingOf(db)};
 }
 
 std::string carryTableName(const std::string& name, NameSide source, NameSide dest) {
