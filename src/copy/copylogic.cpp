@@ -11,6 +11,7 @@
 #include "engine/query.h"
 #include "engine/table.h"
 #include "panels/names.h"
+#include "panels/serverkind.h"
 #include "shell/language.h"
 
 namespace vlm::copy {
@@ -73,6 +74,25 @@ std::string defaultDestName(const std::string& item, bool sourceSql, bool destSq
 std::string derivedDestName(const std::string& item, bool sourceSql) {
     return sourceSql ? panels::namePart(item) : panels::ownerPart(item);
 }
+
+NameSide nameSide(Database& db) {
+    bool sql = false;
+    try {
+        sql = db.isSqlBased();
+    } catch (const std::exception&) {
+        // The panel reports a database it cannot open; here it names tables as a directory.
+    }
+    return {sql, panels::nameFoldingOf(db)};
+}
+
+std::string carryTableName(const std::string& name, NameSide source, NameSide dest) {
+    if (!dest.sql) return panels::upperName(name);
+    // Local table names match without case: either plain spelling counts as the source's case.
+    const engine::IdentifierCase from = source.sql ? source.folding : engine::IdentifierCase::AsWritten;
+    return engine::carryIdentifier(name, from, dest.folding);
+}
+
+bool typesUpperCase(NameSide side) { return !side.sql || side.folding == engine::IdentifierCase::Upper; }
 
 std::string destTableName(const std::string& typed, DestType type, bool multi) {
     if (type == DestType::Sql) return typed;

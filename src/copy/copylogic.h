@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/identifiers.h"
 #include "engine/progress.h"
 
 namespace vlm::engine {
@@ -30,6 +31,24 @@ std::string defaultDestName(const std::string& item, bool sourceSql, bool destSq
 // The name a table of a multi-table copy gets: after the first "." from an SQL server, else
 // before it (empty without a ".").
 std::string derivedDestName(const std::string& item, bool sourceSql);
+// How one side of a copy spells table names: an SQL server that folds unquoted names to a case,
+// or a directory of tables, whose names match without case and are written in upper case.
+struct NameSide {
+    bool sql = false;
+    engine::IdentifierCase folding = engine::IdentifierCase::Upper;
+};
+// The side db is; a database whose driver cannot be asked counts as folding to upper case.
+NameSide nameSide(engine::Database& db);
+// A table name (without owner or extension) as the destination gets it: a name written in the
+// source's folding case takes the destination's (parts from PostgreSQL is PARTS on Firebird,
+// PARTS from a directory is parts on PostgreSQL); mixed-case names and names that need quotes
+// keep their spelling. A directory's tables are upper case.
+//   carryTableName("parts", {true, Lower}, {true, Upper}) == "PARTS"
+std::string carryTableName(const std::string& name, NameSide source, NameSide dest);
+// Whether a name typed for a side is turned to upper case as it is typed: on directories and
+// on servers that fold unquoted names to upper case, so that a typed name means that table.
+bool typesUpperCase(NameSide side);
+
 // The destination table as the copy writes it: SQL as typed; a local name keeps an extension of
 // its own (a "." anywhere) or gets ".DBF" / ".DB". In a multi-table copy the extension is always
 // added.

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "engine/database.h"
 #include "panels/names.h"
@@ -40,12 +41,14 @@ struct BusyCursor {
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-// The name fields force upper case as they are typed.
-QLineEdit* upperEdit(const char* name, QWidget* parent, bool readOnly) {
+// The name fields turn what is typed to upper case while upper() says so (the side they name
+// folds names to upper case).
+QLineEdit* upperEdit(const char* name, QWidget* parent, bool readOnly, std::function<bool()> upper) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setReadOnly(readOnly);
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+    QObject::connect(e, &QLineEdit::textEdited, e, [e, upper = std::move(upper)](const QString& t) {
+        if (!upper()) return;
         QString up = shell::toQ(panels::upperName(shell::fromQ(t)));
         if (up != t) {
             int pos = e->cursorPosition();
@@ -84,10 +87,12 @@ TFormCopy::TFormCopy(panels::TPanels& panels, QWidget* parent)
     Label2 = new QLabel(toQ(pick("в:", "To:")), this);
     Label3 = new QLabel(toQ(pick("Алиас:", "Data base:")), this);
     Label4 = new QLabel(toQ(pick("Алиас:", "Data base:")), this);
-    ETableSource = upperEdit("ETableSource", this, false);
-    ETableDest = upperEdit("ETableDest", this, false);
-    EDBSource = upperEdit("EDBSource", this, true);
-    EDBDest = upperEdit("EDBDest", this, true);
+    ETableSource = upperEdit("ETableSource", this, false, [this] { return typesUpperCase(sourceNames_); });
+    ETableDest = upperEdit("ETableDest", this, false, [this] {
+        return typesUpperCase(CBSameDB->isChecked() ? sourceNames_ : destNames_);
+    });
+    EDBSource = upperEdit("EDBSource", this, true, [] { return true; });
+    EDBDest = upperEdit("EDBDest", this, true, [] { return true; });
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(ETableSource, 0, 1);
     grid->addWidget(Label3, 0, 2);
@@ -165,13 +170,15 @@ TFormCopy::TFormCopy(panels::TPanels& panels, QWidget* parent)
     }
     sourceSql_ = panels.sqlBased(sourceSide_);
     destSql_ = panels.sqlBased(destSide_);
+    sourceNames_ = nameSide(panels.database(sourceSide_));
+    destNames_ = nameSide(panels.database(destSide_));
     setWindowTitle(toQ(CopyTexts::windowCaption(marked_ > 0)));
     const int focused = panels.focusedIndex(sourceSide_);
     const std::string item = focused >= 0 ? fromQ(panels.itemCaption(sourceSide_, focused)) : std::string();
     ETableSource->setText(toQ(item));
     EDBSource->setText(toQ(panels.database(sourceSide_).databaseName()));
     EDBDest->setText(toQ(panels.database(destSide_).databaseName()));
-    ETableDest->setText(toQ(panels::upperName(defaultDestName(item, sourceSql_, destSql_))));
+    ETableDest->setText(toQ(carryTableName(defaultDestName(item, sourceSql_, destSql_), sourceNames_, destNames_)));
     setDestTypeFor(destSql_);
     if (marked_ > 0) {
         CBSameDB->setEnabled(false);
@@ -291,7 +298,8 @@ void TFormCopy::copyMulti() {
         ProgressBar1->setValue(0);
         ProgressBar1->show();
         for (const std::string& name : names_) {
-            const std::string table = destTableName(derivedDestName(name, sourceSql_), destType(), true);
+            const std::string table =
+                destTableName(carryTableName(derivedDestName(name, sourceSql_), sourceNames_, destNames_), destType(), true);
             ETableSource->setText(toQ(name));
             ETableDest->setText(toQ(table));
             repaint();

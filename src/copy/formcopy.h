@@ -67,6 +67,7 @@ private:
     panels::TPanels& panels_;
     shell::Side sourceSide_, destSide_;
     bool sourceSql_ = false, destSql_ = false;
+    NameSide sourceNames_, destNames_;   // how each side spells table names
     int marked_ = 0;
     std::vector<std::string> names_;
 };

@@ -159,10 +159,15 @@ void TPanels::selectOnly(Side s, int index) {
 void TPanels::restoreFocus(Side s) {
     int n = itemCount(s);
     int i = side(s).savedIndex;
-    if (n == 0 || i < 0) return;
-    if (i >= n) i = n - 1;
-    tree(s)->clearSelection();
-    selectOnly(s, i);
+    if (n > 0 && i >= 0) {
+        if (i >= n) i = n - 1;
+        tree(s)->clearSelection();
+        selectOnly(s, i);
+    }
+    // The list was read again: the counts and the size bar follow the item focused now, which
+    // may be another table than before (a table added or dropped above it).
+    updateStatus(s);
+    refreshSizeBar(s);
 }
 
 void TPanels::switchPanels() {

@@ -536,20 +536,23 @@ void TPanels::clickOrKeyRelease(Side s) {
     // The release of Alt+F1 / Alt+F2 arrives in the list that lost the active role.
     if (s != active()) return;
     form_.statusPanel(2)->setText(QString::number(selectedCount(s)));
-    if (fillCurrentTable()) updateSizeBar(s);
+    if (fillCurrentTable()) updateSizeBar(s, CurrentTable());
 }
 
 void TPanels::refreshSizeBar(Side s) {
-    if (s == active() && focusedIndex(s) >= 0 && fillCurrentTable()) {
-        updateSizeBar(s);
+    // The active panel's item becomes CurrentTable, as a click makes it; the other panel's is
+    // only shown.
+    TTableInfo other;
+    TTableInfo& info = s == active() ? CurrentTable() : other;
+    if (focusedIndex(s) >= 0 && fillTableInfoOf(s, info)) {
+        updateSizeBar(s, info);
         return;
     }
     for (QLabel* l : {form_.sizeName(s), form_.sizeSize(s), form_.sizeDateTime(s)}) l->clear();
     form_.sizeName(s)->setToolTip(QString());
 }
 
-void TPanels::updateSizeBar(Side s) {
-    const TTableInfo& t = CurrentTable();
+void TPanels::updateSizeBar(Side s, const TTableInfo& t) {
     form_.sizeName(s)->setText(toQ(t.tableName));
     form_.sizeName(s)->setToolTip(toQ(t.tableName));   // the label shows a long name elided
     long long size = 0;
@@ -562,8 +565,9 @@ void TPanels::updateSizeBar(Side s) {
     form_.sizeDateTime(s)->setText(toQ(t.dateTime));
 }
 
-bool TPanels::fillCurrentTable() {
-    Side s = active();
+bool TPanels::fillCurrentTable() { return fillTableInfoOf(active(), CurrentTable()); }
+
+bool TPanels::fillTableInfoOf(Side s, TTableInfo& info) {
     engine::Database& db = side(s).db;
     FillSource src;
     src.databaseName = db.databaseName();
@@ -573,7 +577,7 @@ bool TPanels::fillCurrentTable() {
     int i = focusedIndex(s);
     if (i >= 0) src.focusedCaption = fromQ(itemCaption(s, i));
     src.tables = side(s).tables.get();
-    return fillTableInfo(CurrentTable(), src);
+    return fillTableInfo(info, src);
 }
 
 bool TPanels::sqlBased(Side s) {

@@ -150,8 +150,10 @@ private:
     void fillList(Side s, bool sqlBased, const std::string& loginUser);
     void clearList(Side s, bool columnsToo);
     void updateStatus(Side s);
-    void updateSizeBar(Side s);
-    void refreshSizeBar(Side s);   // the focused item of an active panel, else empty
+    void updateSizeBar(Side s, const TTableInfo& shown);
+    void refreshSizeBar(Side s);   // the panel's focused item, else empty
+    // Fills info from the panel's focused item (CurrentTable is the active panel's).
+    bool fillTableInfoOf(Side s, TTableInfo& info);
     void updateScopeChecks(Side s);
     void updateSortChecks(Side s);
     void selectOnly(Side s, int index);

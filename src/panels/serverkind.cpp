@@ -48,6 +48,16 @@ ServerKind serverKindOf(engine::Session& session, const std::string& databaseNam
     return serverKindOfDriver(driverNameOf(session, databaseName));
 }
 
+engine::IdentifierCase nameFoldingOf(engine::Database& db) {
+    try {
+        if (!db.isSqlBased()) return engine::IdentifierCase::Upper;
+        return db.connection().capabilities().identifierCase;
+    } catch (const std::exception&) {
+        // A database that cannot be opened names nothing; its windows report the error.
+        return engine::IdentifierCase::Upper;
+    }
+}
+
 std::string oracleVersionFromBanner(std::string_view banner) {
     std::string u = upperName(banner);
     auto p = u.find("ORACLE");

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/identifiers.h"
+
 namespace vlm::engine {
 class Database;
 class Session;
@@ -32,5 +34,11 @@ inline constexpr const char* kOracleVersionSql = "SELECT * FROM SYS.V_$VERSION";
 std::string oracleVersionFromBanner(std::string_view banner);
 // Runs the version query on the database; empty when the query fails. Never throws.
 std::string oracleVersion(engine::Database& db);
+
+// How the database folds names written without quotes: its connection's rule on a server; upper
+// case for a directory of tables (whose names match without case and are written in upper
+// case) and for a database whose driver cannot be asked. Name fields turn typed names to upper
+// case exactly where this is Upper.
+engine::IdentifierCase nameFoldingOf(engine::Database& db);
 
 }  // namespace vlm::panels

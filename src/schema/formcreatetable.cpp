@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "engine/database.h"
+#include "panels/serverkind.h"
 #include "schema/altertext.h"
 #include "schema/createcatalog.h"
 #include "shell/language.h"
@@ -48,7 +49,7 @@ W* named(W* w, const char* name) {
     return w;
 }
 
-// Upper-case input, as the name fields take it.
+// Upper-case input, as the name fields take it where the server folds names to upper case.
 class UpperValidator : public QValidator {
 public:
     using QValidator::QValidator;
@@ -68,7 +69,10 @@ QListWidget* dragList(QWidget* parent, const char* name) {
 }  // namespace
 
 TFormCreateTable::TFormCreateTable(const CreateContext& context, QWidget* parent)
-    : QMainWindow(parent, Qt::Window), context_(context) {
+    : QMainWindow(parent, Qt::Window), context_(context),
+      // Typed names turn to upper case on directories and on servers that fold unquoted names
+      // to it; PostgreSQL folds them to lower case and SQLite keeps them as written.
+      upperNames_(!context.db || panels::nameFoldingOf(*context.db) == engine::IdentifierCase::Upper) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("FormCreateTable"));
     auto* bar = named(new QToolBar(this), "ToolBar1");
@@ -98,7 +102,7 @@ void TFormCreateTable::buildTableTab() {
     EDBType->setReadOnly(true);
     Label5 = named(new QLabel(TabSheetTable), "Label5");
     ETableName = named(new QLineEdit(TabSheetTable), "ETableName");
-    ETableName->setValidator(new UpperValidator(ETableName));
+    if (upperNames_) ETableName->setValidator(new UpperValidator(ETableName));
     GroupBoxStandard = named(new QGroupBox(TabSheetTable), "GroupBoxStandard");
     auto* sh = new QHBoxLayout(GroupBoxStandard);
     RBDbase = named(new QRadioButton(QStringLiteral("Dbase"), GroupBoxStandard), "RBDbase");
@@ -133,7 +137,7 @@ void TFormCreateTable::buildTableTab() {
     Label1 = named(new QLabel(editor), "Label1");
     Edit1 = named(new QLineEdit(editor), "Edit1");
     Edit1->setMaxLength(30);
-    Edit1->setValidator(new UpperValidator(Edit1));
+    if (upperNames_) Edit1->setValidator(new UpperValidator(Edit1));
     RadioGroup1 = named(new QGroupBox(editor), "RadioGroup1");
     auto* rg = new QVBoxLayout(RadioGroup1);
     ComboBox1 = named(new QComboBox(RadioGroup1), "ComboBox1");
@@ -209,7 +213,7 @@ void TFormCreateTable::buildIndexTab() {
     PTable->setFrameShadow(QFrame::Sunken);
     Label7 = named(new QLabel(TabSheetIndex), "Label7");
     EIndexName = named(new QLineEdit(TabSheetIndex), "EIndexName");
-    EIndexName->setValidator(new UpperValidator(EIndexName));
+    if (upperNames_) EIndexName->setValidator(new UpperValidator(EIndexName));
     BUnique = named(new QCheckBox(TabSheetIndex), "BUnique");
     top->addWidget(Label6, 0, 0);
     top->addWidget(PTable, 0, 1);

@@ -147,6 +147,7 @@ private:
     LocalFormat localFormat() const;
 
     CreateContext context_;
+    bool upperNames_ = true;   // the name fields turn typed names to upper case
     std::vector<std::string> ownTypes_;   // the server's own types (ODBC), read once
     bool ownTypesRead_ = false;
     std::vector<NewColumn> columns_;

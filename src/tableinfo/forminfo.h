@@ -28,6 +28,7 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QTableWidget;
+class QValidator;
 class QTreeWidget;
 
 namespace vlm::tableinfo {
@@ -153,6 +154,7 @@ private:
     TableRef ref_;
     TableInfoData data_;
     std::unique_ptr<engine::Database> db_;
+    QValidator* upperValidator_ = nullptr;   // ENewTableName's, owned by it; used on upper-case servers
     std::vector<ConstraintItem> constraints_;
     QString structureCaption_;
     EditMode mode_ = EditMode::None;

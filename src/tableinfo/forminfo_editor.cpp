@@ -15,6 +15,7 @@
 #include <QTableWidget>
 
 #include "engine/database.h"
+#include "panels/serverkind.h"
 #include "schema/altertext.h"
 #include "schema/createcatalog.h"
 #include "schema/createtext.h"
@@ -75,7 +76,7 @@ void TFormInfo::buildEditor(QWidget* panel) {
     LabelNewTable->setObjectName(QStringLiteral("LabelNewTable"));
     ENewTableName = new QLineEdit(panel);
     ENewTableName->setObjectName(QStringLiteral("ENewTableName"));
-    ENewTableName->setValidator(new UpperValidator(ENewTableName));
+    upperValidator_ = new UpperValidator(ENewTableName);
     eh->addWidget(LabelNewTable);
     eh->addWidget(ENewTableName);
     LabelNewTable->hide();
@@ -154,6 +155,10 @@ void TFormInfo::enterEditing(EditMode mode) {
                                              ref_.driverName, own))
         CBType->addItem(toQ(t));
     if (mode == EditMode::NewTable) {
+        // The new name turns to upper case as it is typed where the server folds unquoted names
+        // to upper case (and on directories); on PostgreSQL a name typed parts stays parts.
+        const bool upper = !db_ || !db_->connected() || panels::nameFoldingOf(*db_) == engine::IdentifierCase::Upper;
+        ENewTableName->setValidator(upper ? upperValidator_ : nullptr);
         LabelNewTable->setText(P("Новая таблица:", "NewTable:"));
         LabelNewTable->show();
         ENewTableName->clear();

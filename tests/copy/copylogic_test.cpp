@@ -60,6 +60,30 @@ TEST(CopyNames, DefaultDerivedAndDestinationNames) {
     EXPECT_FALSE(copy::sameTableName("EMP", "EMP1"));
 }
 
+// A table name carried from one side's case to the other's.
+TEST(CopyNames, CarriedIntoTheDestinationsCase) {
+    using engine::IdentifierCase;
+    const copy::NameSide local{}, fb{true, IdentifierCase::Upper}, pg{true, IdentifierCase::Lower},
+        lite{true, IdentifierCase::AsWritten};
+    struct Case {
+        const char* name;
+        copy::NameSide from, to;
+        const char* carried;
+    } cases[] = {
+        {"parts", pg, fb, "PARTS"},      {"PARTS", fb, pg, "parts"},     {"PARTS", local, pg, "parts"},
+        {"parts", local, fb, "PARTS"},   {"Parts", local, pg, "Parts"},  {"Parts", pg, fb, "Parts"},
+        {"PARTS", pg, fb, "PARTS"},      {"parts", fb, pg, "parts"},     {"parts", pg, lite, "parts"},
+        {"PARTS", fb, lite, "PARTS"},    {"order", pg, fb, "order"},     {"PART LIST", fb, pg, "PART LIST"},
+        {"товары", pg, fb, "товары"},    {"parts", pg, pg, "parts"},     {"parts", pg, local, "PARTS"},
+        {"Parts", pg, local, "PARTS"},   {"товары", pg, local, "ТОВАРЫ"}, {"", local, pg, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(copy::carryTableName(c.name, c.from, c.to), c.carried) << c.name;
+    EXPECT_TRUE(copy::typesUpperCase(local));
+    EXPECT_TRUE(copy::typesUpperCase(fb));
+    EXPECT_FALSE(copy::typesUpperCase(pg));
+    EXPECT_FALSE(copy::typesUpperCase(lite));
+}
+
 TEST(CopyNames, WaysOfReplacing) {
     using copy::ReplaceWay;
     EXPECT_EQ(copy::replaceWayFor("SQLITE", false), ReplaceWay::Create);
@@ -234,6 +258,50 @@ TEST(CopyRuns, EveryPairCopiesEveryRowAndTheProbeSeesTheCopy) {
             }
         }
         EXPECT_EQ(rowsOf(from, "SRC" + from.ext), sourceBefore);   // the source never changes
+    }
+}
+
+// The name proposed for a copy is the one the destination's users write without quotes:
+// parts on PostgreSQL from a dBase PARTS.DBF, ITEMS on Firebird from PostgreSQL's items.
+TEST(CopyRuns, ProposedNamesAreTheDestinationsPlainNames) {
+    auto kind = [](const std::string& label) -> const Kind& {
+        for (const Kind& k : dbs().kinds())
+            if (k.label == label) return k;
+        throw std::runtime_error("no database of kind " + label);
+    };
+    const Kind& pg = kind("POSTGRES");
+    copy::runSql(*pg.db, "create table items (id integer)");
+    copy::runSql(*pg.db, "insert into items values (1)");
+    const Kind& dbase = kind("DBASE");
+    copy::copyTable(*dbase.db, "SRC.DBF", *dbase.db, "PARTS.DBF", false, nullptr);
+    struct Case {
+        const char* from;
+        const char* item;
+        const char* to;
+        const char* proposed;
+    } cases[] = {
+        {"DBASE", "PARTS.DBF", "POSTGRES", "parts"},     {"DBASE", "PARTS.DBF", "PGODBC", "parts"},
+        {"DBASE", "PARTS.DBF", "FIREBIRD", "PARTS"},     {"POSTGRES", "public.items", "FIREBIRD", "ITEMS"},
+        {"POSTGRES", "public.items", "SQLITE", "items"}, {"POSTGRES", "public.items", "PGODBC", "items"},
+        {"FIREBIRD", "SRC", "PGODBC", "src"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + c.item + " -> " + c.to);
+        const Kind &from = kind(c.from), &to = kind(c.to);
+        const copy::NameSide source = copy::nameSide(*from.db), dest = copy::nameSide(*to.db);
+        const std::string name = copy::carryTableName(
+            copy::defaultDestName(c.item, source.sql, dest.sql), source, dest);
+        EXPECT_EQ(name, c.proposed);
+        copy::copyTable(*from.db, c.item, *to.db, name, false, nullptr);
+        {
+            // Written without quotes, the name means the copy.
+            engine::Query q;
+            q.setDatabase(to.db);
+            q.setSql(std::string("select * from ") + c.proposed);
+            q.open();
+            EXPECT_FALSE(q.eof());
+        }   // a statement still prepared would hold the table on Firebird
+        to.db->connection().dropTable(name);
     }
 }
 

@@ -204,6 +204,62 @@ private slots:
         QVERIFY(captions(left()).contains(QStringLiteral("PCOPY.DB")));
     }
 
+    // Typed names turn to upper case only where the destination folds names to it: a folder's
+    // tables do, SQLite keeps what is written.
+    void typedNamesFollowTheDestinationsCase() {
+        p_->focusList(Side::Left);
+        p_->panelEntry(Side::Left);
+        focusItem(left(), captions(left()).front());
+        form_->commands().trigger(cmd::BCopy);
+        auto* w = openWindow<copy::TFormCopy>();
+        QVERIFY(w);
+        w->ETableDest->clear();
+        QTest::keyClicks(w->ETableDest, QStringLiteral("parts"));
+        QCOMPARE(w->ETableDest->text(), QStringLiteral("parts"));
+        w->CBSameDB->click();
+        w->ETableDest->clear();
+        QTest::keyClicks(w->ETableDest, QStringLiteral("parts"));
+        QCOMPARE(w->ETableDest->text(), QStringLiteral("PARTS"));
+        w->ETableSource->clear();
+        QTest::keyClicks(w->ETableSource, QStringLiteral("emp.dbf"));
+        QCOMPARE(w->ETableSource->text(), QStringLiteral("EMP.DBF"));
+        w->close();
+        QTRY_VERIFY(!openWindow<copy::TFormCopy>());
+    }
+
+    // A copy reads the panels again and keeps their focused positions, where another table may
+    // stand now: the status counts and each panel's size bar name the item focused now.
+    void copyRefreshesTheStatusOfTheRereadPanels() {
+        prompts_->log.clear();
+        p_->focusList(Side::Left);
+        p_->panelEntry(Side::Left);
+        const QStringList before = captions(left());
+        focusItem(left(), before.at(1));
+        p_->clickOrKeyRelease(Side::Left);
+        QCOMPARE(form_->sizeName(Side::Left)->text(), before.at(1));
+        form_->commands().trigger(cmd::BCopy);
+        auto* w = openWindow<copy::TFormCopy>();
+        QVERIFY(w);
+        w->ETableDest->setText(QStringLiteral("A0"));
+        w->BCopyClick();   // into the other panel
+        w->CBSameDB->click();
+        w->ETableDest->setText(QStringLiteral("A0"));
+        w->BCopyClick();   // within the folder: A0.DBF comes before the focused item
+        QCOMPARE(prompts_->log, (QStringList{QStringLiteral("Copy OK !"), QStringLiteral("Copy OK !")}));
+        w->close();
+
+        const QStringList after = captions(left());
+        QCOMPARE(after.size(), before.size() + 1);
+        QCOMPARE(p_->focusedIndex(Side::Left), 1);
+        QCOMPARE(after.at(1), before.at(0));
+        QCOMPARE(form_->sizeName(Side::Left)->text(), after.at(1));
+        QCOMPARE(form_->statusPanel(0)->text(), QString::number(after.size()));
+        QCOMPARE(form_->statusPanel(2)->text(), QStringLiteral("1"));
+        const int r = p_->focusedIndex(Side::Right);
+        QVERIFY(r >= 0);
+        QCOMPARE(form_->sizeName(Side::Right)->text(), right()->topLevelItem(r)->text(0));
+    }
+
     void multiCopyCopiesEveryMarkedTable() {
         prompts_->log.clear();
         p_->focusList(Side::Left);

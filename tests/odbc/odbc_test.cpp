@@ -116,6 +116,55 @@ TEST_P(OdbcRoute, CreatedTablesListWithTheirFieldsAndIndexes) {
     EXPECT_THROW(conn_->fieldDefs(prefix_ + "Order_Items"), EngineError);   // "_" is no wildcard
 }
 
+// Table, field and index names in each case are read back exactly: a data source may fold an
+// all-upper-case catalog argument unless it is told that the arguments are identifiers.
+TEST_P(OdbcRoute, FieldsAndIndexesOfNamesInEveryCase) {
+    struct Case {
+        const char* label;
+        const char* table;
+        const char* field;
+    } cases[] = {{"lower", "parts_l", "qty"}, {"UPPER", "PARTS_U", "QTY"}, {"Mixed", "Parts_M", "Qty"},
+                 {"UPPER with a blank", "PARTS LIST", "ON HAND"}, {"pattern characters", "PCT%_X", "A_%"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.label);
+        std::vector<FieldDef> f(2);
+        f[0].name = "ID"; f[0].logicalType = logical::INT32; f[0].required = true;
+        f[1].name = k.field; f[1].logicalType = logical::INT32;
+        IndexDef pk; pk.name = std::string("PK_") + k.label[0] + schema_; pk.fields = {"ID"}; pk.primary = true;
+        IndexDef ix; ix.name = std::string("IX_") + k.table + schema_; ix.fields = {k.field};
+        const std::string table = prefix_ + k.table;
+        conn_->createTable(table, f, {pk, ix});
+
+        auto defs = conn_->fieldDefs(table);
+        ASSERT_EQ(defs.size(), 2u);
+        EXPECT_EQ(defs[1].name, k.field);
+        auto ixs = conn_->indexDefs(table);
+        ASSERT_EQ(ixs.size(), 2u);
+        EXPECT_TRUE(ixs[0].primary);
+        EXPECT_EQ(ixs[0].fields, std::vector<std::string>{"ID"});
+        EXPECT_EQ(ixs[1].name, ix.name);
+        EXPECT_EQ(ixs[1].fields, std::vector<std::string>{k.field});
+    }
+    if (!GetParam().postgres) {
+        // SQLite matches names without case: the table is found by any spelling.
+        EXPECT_EQ(conn_->fieldDefs("parts_u").size(), 2u);
+        EXPECT_EQ(conn_->indexDefs("parts_u").size(), 2u);
+        return;
+    }
+    // On PostgreSQL "DUAL" and "dual" are two tables, each read as itself: "DUAL" has no key
+    // and no index, and does not take those of "dual".
+    all(*conn_, "CREATE TABLE \"" + schema_ + "\".\"DUAL\" (\"UPPER_ONLY\" int)");
+    all(*conn_, "CREATE TABLE \"" + schema_ + "\".dual (lower_a int PRIMARY KEY, lower_b int)");
+    all(*conn_, "CREATE INDEX ix_dual_" + schema_ + " ON \"" + schema_ + "\".dual (lower_b)");
+    auto upper = conn_->fieldDefs(prefix_ + "DUAL");
+    ASSERT_EQ(upper.size(), 1u);
+    EXPECT_EQ(upper[0].name, "UPPER_ONLY");
+    EXPECT_TRUE(conn_->indexDefs(prefix_ + "DUAL").empty());
+    EXPECT_EQ(conn_->fieldDefs(prefix_ + "dual").size(), 2u);
+    EXPECT_EQ(conn_->indexDefs(prefix_ + "dual").size(), 2u);
+    EXPECT_THROW(conn_->fieldDefs(prefix_ + "Dual"), EngineError);
+}
+
 TEST_P(OdbcRoute, ValuesTransactionsAndLazyFetch) {
     const std::string t = conn_->quoteTable(prefix_ + "vals");
     all(*conn_, "CREATE TABLE " + t + " (id INTEGER, s VARCHAR(40), d DATE, n NUMERIC(12,3), f DOUBLE PRECISION)");

@@ -567,22 +567,24 @@ private slots:
             exec(db, "insert into SE_T (ID, NAME, CITY) values (1, 'Shell Bay', 'Harbour')");
             if (db.inTransaction()) db.commit();
         }
-        // A table's name as the server lists it. On PostgreSQL (schema public) the shown table,
-        // made unquoted, is folded to lower case; the editor's tables keep the upper-case names
-        // the name field takes, quoted on the native driver (its names are case-exact), folded
-        // through ODBC.
-        const bool exactNames = sv.driver == "POSTGRESQL";
-        auto listedName = [&sv, exactNames](const std::string& table) {
-            if (sv.listed.find('.') == std::string::npos) return table;
-            return "public." + (table == "SE_T" || !exactNames ? QString::fromStdString(table).toLower().toStdString() : table);
+        // Typed names turn to upper case on Firebird, which folds unquoted names to it, and stay
+        // as typed on PostgreSQL (both routes), which folds them to lower case, and on SQLite.
+        // The shown table, made unquoted, is se_t on PostgreSQL (schema public).
+        const bool upperNames = sv.serverKind == panels::ServerKind::INTERBASE;
+        auto made = [upperNames](const char* typed) {
+            return upperNames ? QString::fromLatin1(typed).toUpper() : QString::fromLatin1(typed);
+        };
+        auto listedName = [&sv](const QString& table) {
+            if (sv.listed.find('.') == std::string::npos) return table.toStdString();
+            return "public." + table.toLower().toStdString();
         };
         // The server's column names in order, read by a connection of its own.
-        auto columnsOf = [&](const std::string& table) {
+        auto columnsOf = [&](const QString& table) {
             engine::Database db;
             connect(db);
             engine::Query q;
             q.setDatabase(&db);
-            q.setSql("select * from " + (table == "SE_T" || !exactNames ? table : "\"" + table + "\"") + " where 1 = 0");
+            q.setSql("select * from " + table.toStdString() + " where 1 = 0");
             q.open();
             QStringList out;
             for (int i = 0; i < q.fieldCount(); ++i) out << QString::fromStdString(q.field(i).fieldName()).toUpper();
@@ -623,7 +625,7 @@ private slots:
             QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
             QCOMPARE(messages.last(), QStringLiteral("Table SE_T changed!"));
             QCOMPARE(w->mode(), tableinfo::EditMode::None);
-            QCOMPARE(columnsOf("SE_T"), QStringLiteral("ID,NAME,PHONE"));
+            QCOMPARE(columnsOf(QStringLiteral("SE_T")), QStringLiteral("ID,NAME,PHONE"));
             engine::Database db;
             connect(db);
             engine::Query q;
@@ -648,9 +650,9 @@ private slots:
         emit w->CBType->activated(w->CBType->currentIndex());
         w->BSaveTableClick();
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
-        QCOMPARE(messages.last(), QStringLiteral("Table SE_LIKE created!"));
-        const QString shown = columnsOf("SE_T");
-        QCOMPARE(columnsOf("SE_LIKE"), shown + QStringLiteral(",EXTRA"));
+        QCOMPARE(messages.last(), QStringLiteral("Table ") + made("se_like") + QStringLiteral(" created!"));
+        const QString shown = columnsOf(QStringLiteral("SE_T"));
+        QCOMPARE(columnsOf(made("se_like")), shown + QStringLiteral(",EXTRA"));
         {
             engine::Database db;
             connect(db);
@@ -664,7 +666,7 @@ private slots:
                 type = q.field(0).asString();
             } else {
                 panels::TTableInfo copy = info;
-                copy.tableName = listedName("SE_LIKE");
+                copy.tableName = listedName(made("se_like"));
                 const tableinfo::TableInfoData d = tableinfo::readTableInfo(db, tableinfo::tableRef(copy, ""));
                 QVERIFY(!d.columns.empty());
                 type = d.columns.back().type;
@@ -687,11 +689,25 @@ private slots:
             w->BSaveTableClick();
         }
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
-        QCOMPARE(messages.last(), QStringLiteral("Table SE_NEW created!"));
-        QCOMPARE(columnsOf("SE_NEW"), QStringLiteral("A"));
+        QCOMPARE(messages.last(), QStringLiteral("Table ") + made("se_new") + QStringLiteral(" created!"));
+        QCOMPARE(columnsOf(made("se_new")), QStringLiteral("A"));
         QCOMPARE(editor.created, sv.serverKind == panels::ServerKind::INTERBASE ? 3 : 2);
         if (kind == QLatin1String("PostgreSQL")) shot(w, QStringLiteral("structure_new_postgresql_en"));
         delete w;
+
+        // The create window takes typed names the same way.
+        engine::Database db;
+        connect(db);
+        schema::CreateContext c;
+        c.db = &db;
+        c.info = info;
+        schema::TFormCreateTable create(c);
+        QTest::keyClicks(create.ETableName, QStringLiteral("parts"));
+        QTest::keyClicks(create.Edit1, QStringLiteral("qty"));
+        QTest::keyClicks(create.EIndexName, QStringLiteral("by_qty"));
+        QCOMPARE(create.ETableName->text(), made("parts"));
+        QCOMPARE(create.Edit1->text(), made("qty"));
+        QCOMPARE(create.EIndexName->text(), made("by_qty"));
     }
 };
 

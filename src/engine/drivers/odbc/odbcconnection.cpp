@@ -2,6 +2,7 @@
 #include "odbcconnection.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "engine/typemap.h"
@@ -141,9 +142,8 @@ std::vector<FieldDef> OdbcConnection::fieldDefs(const std::string& table) {
         SQLRETURN rc = SQLFetch(st.get());
         if (rc == SQL_NO_DATA) break;
         check(rc, SQL_HANDLE_STMT, st.get(), "Reading the fields of " + table + " failed", s_->secret);
-        // Patterns may match more than the one table: keep exact matches only.
-        if (columnText(st.get(), 3) != name) continue;
-        if (!schema.empty() && columnText(st.get(), 2) != schema) continue;
+        // Patterns may match more than the one table: keep that table's rows only.
+        if (!isTable(st.get(), schema, name)) continue;
         std::string col = columnText(st.get(), 4);
         auto type = SQLSMALLINT(std::atoi(columnText(st.get(), 5).c_str()));
         std::string typeName = columnText(st.get(), 6);
@@ -157,6 +157,18 @@ std::vector<FieldDef> OdbcConnection::fieldDefs(const std::string& table) {
     return out;
 }
 
+bool OdbcConnection::sameName(const std::string& reported, const std::string& asked) const {
+    if (s_->identifierCase != IdentifierCase::AsWritten) return reported == asked;
+    return reported.size() == asked.size() &&
+           std::equal(reported.begin(), reported.end(), asked.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+bool OdbcConnection::isTable(SQLHSTMT st, const std::string& schema, const std::string& name) const {
+    return sameName(columnText(st, 3), name) && (schema.empty() || sameName(columnText(st, 2), schema));
+}
+
 std::vector<IndexDef> OdbcConnection::indexDefs(const std::string& table) {
     auto [schema, name] = resolve(table);
     std::vector<std::string> pkCols;
@@ -168,6 +180,7 @@ std::vector<IndexDef> OdbcConnection::indexDefs(const std::string& table) {
                               schema.empty() ? 0 : SQL_NTS, sqlText(name), SQL_NTS))) {
             std::map<int, std::string> cols;
             while (ok(SQLFetch(st.get()))) {
+                if (!isTable(st.get(), schema, name)) continue;
                 cols[std::atoi(columnText(st.get(), 5).c_str())] = columnText(st.get(), 4);
                 pkName = columnText(st.get(), 6);
             }
@@ -185,6 +198,7 @@ std::vector<IndexDef> OdbcConnection::indexDefs(const std::string& table) {
         if (rc == SQL_NO_DATA) break;
         check(rc, SQL_HANDLE_STMT, st.get(), "Reading the indexes of " + table + " failed", s_->secret);
         if (std::atoi(columnText(st.get(), 7).c_str()) == SQL_TABLE_STAT) continue;
+        if (!isTable(st.get(), schema, name)) continue;
         std::string ixName = columnText(st.get(), 6);
         if (ixName.empty()) continue;
         if (out.empty() || out.back().name != ixName) {

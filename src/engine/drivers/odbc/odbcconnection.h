@@ -97,6 +97,13 @@ public:
 
 private:
     std::string typeNameFor(SQLSMALLINT sqlType);
+    // Whether a name a catalog function reports is the name asked for: exactly, unless the
+    // data source matches names without case (SQLite). A data source may answer an empty
+    // result by asking again with the name folded (psqlODBC lower-cases an all-upper-case
+    // argument), so that "PARTS" without indexes would get those of "parts": catalog rows
+    // (columns 2 and 3: schema and table) are kept only for the table asked for.
+    bool sameName(const std::string& reported, const std::string& asked) const;
+    bool isTable(SQLHSTMT st, const std::string& schema, const std::string& name) const;
     bool hasProcedures() const;   // SQL_PROCEDURES: "N" on the SQLite3 ODBC driver
 
     std::shared_ptr<Session> s_;
