@@ -524,13 +524,14 @@ void TForm1::endSession() {
 
 void TForm1::abandonEnd() {
     // Work still running uses its connection: nothing is closed under it. The settings are
-    // saved and the program ends at once, leaving the statement to its server.
+    // saved and the program ends at once, leaving the statement to its server; the exit code
+    // says the end was not a clean one.
     takeWindowIntoSettings();
     if (settings_.autoSave) hooks_->saveSettings(*this, settings_);
-    std::fprintf(stderr, "Vlm32: work still running %d ms after the end was asked for; ending without waiting\n",
+    std::fprintf(stderr, "Vlm32: a window's work did not stop within %d ms; ending without waiting for it\n",
                  kEndingBoundMs);
     std::fflush(stderr);
-    std::_Exit(0);
+    std::_Exit(1);
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -135,7 +135,8 @@ public:
     // The program is told to end (SIGTERM, SIGINT, SIGHUP): unsaved text is written to a
     // recovery folder (ending.h), open modal dialogs are rejected, the other windows close
     // without a question, the shutdown runs without the exit question and the window closes.
-    // Work that has not stopped within the bound ends the program at once, settings saved.
+    // Work that has not stopped within the bound ends the program at once (exit code 1),
+    // settings saved.
     void endSession();
     void showHelpContents();
     void showReferenceHelp(const std::string& fileName);
