@@ -90,6 +90,15 @@ protected:
         c.setPosition(int(text.indexOf(at)));
         e->setTextCursor(c);
     }
+    // A statement that would run for minutes, started by F2 on the worker.
+    const QString kLongCount = QStringLiteral("select count(*) from (with recursive c(x) as (select 1 union all "
+                                              "select x + 1 from c where x < 2000000000) select x from c)");
+    void startLongCountOnWorker() {
+        w_->CBThread->setChecked(true);
+        type(kLongCount, QStringLiteral("count"));
+        w_->BOpenQueryClick();
+        ASSERT_TRUE(w_->running());
+    }
     QString lastMessage() const { return prompts_->messages.isEmpty() ? QString() : prompts_->messages.last(); }
     // The program told to end (as by SIGTERM), with a watch that fails the test for any
     // question shown meanwhile and answers it.
@@ -221,12 +230,7 @@ TEST_F(ScriptWindow, ScriptRunWritesTheLogAndShowsIt) {
 // A statement that would run for minutes, on a worker: the window stays usable, F2 is off,
 // Cancel brings it back within a second and the connection works afterwards.
 TEST_F(ScriptWindow, BackgroundStatementCancelledWithinASecond) {
-    w_->CBThread->setChecked(true);
-    type(QStringLiteral("select count(*) from (with recursive c(x) as (select 1 union all select x + 1 from c "
-                        "where x < 2000000000) select x from c)"),
-         QStringLiteral("count"));
-    w_->BOpenQueryClick();
-    ASSERT_TRUE(w_->running());
+    ASSERT_NO_FATAL_FAILURE(startLongCountOnWorker());
     EXPECT_FALSE(w_->BOpenQuery->isEnabled());
     EXPECT_TRUE(w_->BCancel->isEnabled());
     QTest::qWait(200);
@@ -474,12 +478,7 @@ TEST_F(ScriptWindow, EndBySignalWritesUnsavedTextsToARecoveryFolder) {
 // Ended by a signal while a statement runs on the worker: it is cancelled and waited for, well
 // within the bound, and the window closes.
 TEST_F(ScriptWindow, EndBySignalCancelsTheStatementOnTheWorker) {
-    w_->CBThread->setChecked(true);
-    type(QStringLiteral("select count(*) from (with recursive c(x) as (select 1 union all select x + 1 from c "
-                        "where x < 2000000000) select x from c)"),
-         QStringLiteral("count"));
-    w_->BOpenQueryClick();
-    ASSERT_TRUE(w_->running());
+    ASSERT_NO_FATAL_FAILURE(startLongCountOnWorker());
     QTest::qWait(200);
     QElapsedTimer t;
     t.start();
@@ -490,9 +489,7 @@ TEST_F(ScriptWindow, EndBySignalCancelsTheStatementOnTheWorker) {
 // The same for a script under the progress dialog: the dialog is cancelled, its statement stops
 // and the window closes.
 TEST_F(ScriptWindow, EndBySignalCancelsTheScriptUnderTheProgressDialog) {
-    type(QStringLiteral("select count(*) from (with recursive c(x) as (select 1 union all select x + 1 from c "
-                        "where x < 2000000000) select x from c);\n"),
-         QString());
+    type(kLongCount + QStringLiteral(";\n"), QString());
     QElapsedTimer t;
     QTimer::singleShot(300, [&] {
         t.start();
