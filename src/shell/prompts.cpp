@@ -41,8 +41,8 @@ namespace {
 QString titleOf(QWidget* w) { return w ? w->window()->windowTitle() : QApplication::applicationDisplayName(); }
 }  // namespace
 
-// While the program ends unattended nobody answers: messages go to standard error and every
-// question is answered No.
+// While the program ends unattended nobody answers: messages and errors go to standard error
+// and every question is answered No.
 void BoxPrompts::message(const QString& text) {
     if (endingUnattended()) {
         std::fprintf(stderr, "Vlm32: %s\n", qPrintable(text));
@@ -56,7 +56,13 @@ bool BoxPrompts::question(const QString& text) {
     return QMessageBox::question(parent_, titleOf(parent_), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-void BoxPrompts::error(const ErrorReport& report) { showError(report, parent_); }
+void BoxPrompts::error(const ErrorReport& report) {
+    if (endingUnattended()) {
+        std::fprintf(stderr, "Vlm32: %s\n", report.text.c_str());
+        return;
+    }
+    showError(report, parent_);
+}
 
 WorkResult BoxPrompts::runWork(const QString& title, const Work& work) {
     TProgressDialog d(title, parent_);
