@@ -223,7 +223,6 @@ void TFormTrigger::BReadSourceClick() {
         QStringList lines;
         for (const auto& l : s.lines) lines << toQ(l);
         Memo2->setPlainText(lines.join('\n'));
-        Memo2->document()->setModified(false);
         triggerHeaderLines() = s.headerLines;
     } catch (const std::exception& e) {
         if (context_.showError) context_.showError(e);
