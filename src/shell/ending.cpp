@@ -81,8 +81,10 @@ QString newRecoveryFolder(const QString& root, const QDateTime& at) {
 QString recoverUnsavedTexts() {
     RecoveryWriter writer(newRecoveryFolder(recoveryRoot(), QDateTime::currentDateTime()));
     for (QWidget* w : QApplication::topLevelWidgets()) {
+        // A hidden window was closed by the user, who let its text go (the shared text viewer
+        // only hides).
         const auto* holder = dynamic_cast<const UnsavedTextHolder*>(w);
-        if (!holder) continue;
+        if (!holder || !w->isVisible()) continue;
         for (const UnsavedTextHolder::Text& t : holder->unsavedTexts()) writer.write(t.name, t.bytes);
     }
     for (const QString& e : writer.errors()) std::fprintf(stderr, "Vlm32: unsaved text not recovered: %s\n", qPrintable(e));

@@ -66,7 +66,7 @@ private:
 QString recoveryRoot();
 // A folder under root named after the time ("20261211-183001"), "-2" and on when it exists.
 QString newRecoveryFolder(const QString& root, const QDateTime& at);
-// Writes the unsaved texts of every open window into a new folder under recoveryRoot() and puts
+// Writes the unsaved texts of every shown window into a new folder under recoveryRoot() and puts
 // its path on standard error; returns the folder, empty when there was nothing to write.
 QString recoverUnsavedTexts();
 // The folders under root holding recovered files not yet reported; they count as reported from
