@@ -6,6 +6,7 @@
 #include <QSessionManager>
 
 #include "shell/endsignals.h"
+#include "shell/ending.h"
 #include "shell/formmain.h"
 #include "shell/pictures.h"
 #include "shell/shelllogic.h"
@@ -13,6 +14,9 @@
 #include "shell/textform.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
 #include <QPointer>
 
 #ifdef VLM_HAVE_DATAWIN
@@ -156,6 +160,25 @@ int main(int argc, char** argv) {
         built->installEventFilter(new FirstPaintQuit(built));
     built->show();
     built->textViewer();  // the shared text window, created hidden
+    // Text left unsaved when the program was last ended by a signal: said once where it went.
+    if (!endRequested) {
+        const QString notice = vlm::shell::recoveredTextNotice();
+        if (!notice.isEmpty())
+            QMetaObject::invokeMethod(built, [built, notice] { built->prompts().message(notice); }, Qt::QueuedConnection);
+    }
+    // --type-script TEXT (the end-signal test): F6 after the start-up and TEXT typed into the
+    // script window's tab, left unsaved.
+    if (const qsizetype at = QCoreApplication::arguments().indexOf(QStringLiteral("--type-script"));
+        at > 0 && at + 1 < QCoreApplication::arguments().size()) {
+        const QString text = QCoreApplication::arguments().at(at + 1);
+        QMetaObject::invokeMethod(built, [built, text] {
+            QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+            QApplication::sendEvent(built->listBox(vlm::shell::Side::Left), &f6);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("FormScript"))
+                    if (auto* editor = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))) editor->insertPlainText(text);
+        }, Qt::QueuedConnection);
+    }
     QPointer<vlm::shell::TForm1> guard(built);
     if (endRequested) {
         // A start-up cut short (its dialogs rejected) leaves the settings file as it was.

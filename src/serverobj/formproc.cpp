@@ -718,8 +718,15 @@ void TFormProc::appendSkeleton(const std::vector<std::string>& lines) {
     for (const auto& l : lines) Memo2->appendPlainText(toQ(l));
 }
 
+std::vector<shell::UnsavedTextHolder::Text> TFormProc::unsavedTexts() const {
+    if (!Memo2->document()->isModified()) return {};
+    const QString shown = ProcNameListView->headerItem()->text(0).trimmed();
+    return {{(shown.isEmpty() ? QStringLiteral("Procedure") : shown) + QStringLiteral(".sql"), Memo2->toPlainText().toUtf8()}};
+}
+
 void TFormProc::closeEvent(QCloseEvent* e) {
-    if (!mayReplaceSource()) {
+    // Ending unattended: no question, the source went to the recovery folder.
+    if (!shell::endingUnattended() && !mayReplaceSource()) {
         e->ignore();
         return;
     }

@@ -15,6 +15,7 @@
 
 #include "serverobj/params.h"
 #include "serverobj/proclogic.h"
+#include "shell/ending.h"
 
 class QAction;
 class QCheckBox;
@@ -70,7 +71,7 @@ bool haveSavedParams();
 // The list's pictures by image index (procedure, function, command, invalid ones, triggers).
 QIcon procImage(int index);
 
-class TFormProc : public QWidget {
+class TFormProc : public QWidget, public shell::UnsavedTextHolder {
     Q_OBJECT
 public:
     explicit TFormProc(const ServerContext& context, QWidget* parent = nullptr);
@@ -122,6 +123,8 @@ public:
     std::vector<TMyEdit*> editors() const;
     engine::StoredProc& storedProc() { return *StoredProc1; }
     ServerKind kind() const { return context_.kind; }
+    // The edited source when it is modified, named after the procedure shown.
+    std::vector<Text> unsavedTexts() const override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -196,6 +196,12 @@ void TFormTrigger::selectionReleased() {
     TrigNameListView->headerItem()->setText(0, head);
 }
 
+std::vector<shell::UnsavedTextHolder::Text> TFormTrigger::unsavedTexts() const {
+    if (!Memo2->document()->isModified()) return {};
+    const QString shown = TrigNameListView->headerItem()->text(0).trimmed();
+    return {{(shown.isEmpty() ? QStringLiteral("Trigger") : shown) + QStringLiteral(".sql"), Memo2->toPlainText().toUtf8()}};
+}
+
 bool TFormTrigger::eventFilter(QObject* o, QEvent* e) {
     if (o == TrigNameListView->viewport() && e->type() == QEvent::MouseButtonRelease)
         QMetaObject::invokeMethod(this, [this] { selectionReleased(); }, Qt::QueuedConnection);
@@ -240,6 +246,7 @@ void TFormTrigger::BExecSQLClick() {
         if (context_.showError) context_.showError(e);
         return;
     }
+    Memo2->document()->setModified(false);
     const std::string name = splitName(triggerNameOf(fromQ(Memo2->toPlainText()))).name.empty()
                                  ? std::string()
                                  : triggerNameOf(fromQ(Memo2->toPlainText()));

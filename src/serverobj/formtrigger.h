@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "serverobj/formproc.h"
+#include "shell/ending.h"
 
 class QListWidget;
 class QPlainTextEdit;
@@ -25,7 +26,7 @@ namespace vlm::serverobj {
 // Lines of the shown source that come before the trigger body (shared by all trigger windows).
 int& triggerHeaderLines();
 
-class TFormTrigger : public QWidget {
+class TFormTrigger : public QWidget, public shell::UnsavedTextHolder {
     Q_OBJECT
 public:
     explicit TFormTrigger(const ServerContext& context, QWidget* parent = nullptr);
@@ -49,6 +50,8 @@ public:
     void BShowErrorsClick();
     void BDropTrigClick();
     void ListBoxErrorsDblClick();
+    // The edited source when it is modified, named after the trigger shown.
+    std::vector<Text> unsavedTexts() const override;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -25,12 +25,16 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
+#include "shell/ending.h"
 #include "shell/errordisplay.h"
 #include "shell/keyboardlayout.h"
 #include "shell/language.h"
@@ -164,6 +168,7 @@ TForm1::~TForm1() {
     hooks_->mainWindowDestroying(*this);
     if (windowsMenu() == windowsMenu_) setWindowsMenu(nullptr);
     if (gForm1 == this) gForm1 = nullptr;
+    if (endingStarted_) finishUnattendedEnd();
 }
 
 void TForm1::buildLayout() {
@@ -462,12 +467,16 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::shutdownStep() {
     if (shutdownDone_) return;
-    takeChecksIntoSettings();
-    settings_.mainFormWidth = width();
-    settings_.mainFormHeight = height();
+    takeWindowIntoSettings();
     hooks_->closeConnections(*this);
     if (settings_.autoSave) hooks_->saveSettings(*this, settings_);
     shutdownDone_ = true;
+}
+
+void TForm1::takeWindowIntoSettings() {
+    takeChecksIntoSettings();
+    settings_.mainFormWidth = width();
+    settings_.mainFormHeight = height();
 }
 
 bool TForm1::queryEndSession() {
@@ -489,15 +498,40 @@ void rejectModalDialogs() {
 }
 
 void TForm1::endSession() {
-    // A modal dialog's loop must return before the window goes: reject them first and come
-    // back once their loops have unwound.
-    if (QApplication::activeModalWidget() && ++endSessionRounds_ < 50) {
+    if (!endingStarted_) {
+        endingStarted_ = true;
+        beginUnattendedEnd();
+        // First, while every window still holds it: the text nobody saved.
+        recoverUnsavedTexts();
+    }
+    // A modal dialog's loop must return before the window goes: reject them and come back once
+    // their loops have unwound (a progress dialog's once its work has stopped).
+    if (QApplication::activeModalWidget()) {
+        if (endingDeadline().hasExpired()) abandonEnd();
         rejectModalDialogs();
-        QMetaObject::invokeMethod(this, &TForm1::endSession, Qt::QueuedConnection);
+        QTimer::singleShot(10, this, &TForm1::endSession);
         return;
     }
+    // The other windows close without a question; one whose work did not stop in time refuses.
+    std::vector<QPointer<QWidget>> others;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible()) others.emplace_back(w);
+    for (const QPointer<QWidget>& w : others)
+        if (w && w->isVisible() && !w->close()) abandonEnd();
     shutdownStep();
     close();
+}
+
+void TForm1::abandonEnd() {
+    // Work still running uses its connection: nothing is closed under it. The settings are
+    // saved and the program ends at once, leaving the statement to its server; the exit code
+    // says the end was not a clean one.
+    takeWindowIntoSettings();
+    if (settings_.autoSave) hooks_->saveSettings(*this, settings_);
+    std::fprintf(stderr, "Vlm32: a window's work did not stop within %d ms; ending without waiting for it\n",
+                 kEndingBoundMs);
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 void TForm1::changeEvent(QEvent* event) {

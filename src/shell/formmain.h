@@ -132,8 +132,11 @@ public:
     void shutdownStep();
     // The desktop asks whether the session may end: true when the program has shut down.
     bool queryEndSession();
-    // The session ends or the program is told to end (SIGTERM): open modal dialogs are
-    // rejected, the shutdown runs without the exit question and the window closes.
+    // The program is told to end (SIGTERM, SIGINT, SIGHUP): unsaved text is written to a
+    // recovery folder (ending.h), open modal dialogs are rejected, the other windows close
+    // without a question, the shutdown runs without the exit question and the window closes.
+    // Work that has not stopped within the bound ends the program at once (exit code 1),
+    // settings saved.
     void endSession();
     void showHelpContents();
     void showReferenceHelp(const std::string& fileName);
@@ -180,6 +183,8 @@ private:
     void buildPopups();
     void applySettingsToChecks();
     void takeChecksIntoSettings();
+    void takeWindowIntoSettings();   // the check marks and the window's size
+    [[noreturn]] void abandonEnd();
     void applyResizeRule();
     // The function-key captions' font: as large as lets every caption fit its button.
     void fitFunctionKeyCaptions();
@@ -205,7 +210,7 @@ private:
     Side activePanel_ = Side::Left;
     bool shutdownDone_ = false;
     bool startFormShown_ = false;
-    int endSessionRounds_ = 0;
+    bool endingStarted_ = false;
 
     QToolBar* toolBar1_ = nullptr;
     QSplitter* panelMain_ = nullptr;

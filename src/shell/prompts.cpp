@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <cstdio>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "engine/error.h"
+#include "shell/ending.h"
 #include "shell/errordisplay.h"
 #include "shell/language.h"
 #include "shell/progressdialog.h"
@@ -39,13 +41,28 @@ namespace {
 QString titleOf(QWidget* w) { return w ? w->window()->windowTitle() : QApplication::applicationDisplayName(); }
 }  // namespace
 
-void BoxPrompts::message(const QString& text) { QMessageBox::information(parent_, titleOf(parent_), text); }
+// While the program ends unattended nobody answers: messages and errors go to standard error
+// and every question is answered No.
+void BoxPrompts::message(const QString& text) {
+    if (endingUnattended()) {
+        std::fprintf(stderr, "Vlm32: %s\n", qPrintable(text));
+        return;
+    }
+    QMessageBox::information(parent_, titleOf(parent_), text);
+}
 
 bool BoxPrompts::question(const QString& text) {
+    if (endingUnattended()) return false;
     return QMessageBox::question(parent_, titleOf(parent_), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-void BoxPrompts::error(const ErrorReport& report) { showError(report, parent_); }
+void BoxPrompts::error(const ErrorReport& report) {
+    if (endingUnattended()) {
+        std::fprintf(stderr, "Vlm32: %s\n", report.text.c_str());
+        return;
+    }
+    showError(report, parent_);
+}
 
 WorkResult BoxPrompts::runWork(const QString& title, const Work& work) {
     TProgressDialog d(title, parent_);

@@ -362,6 +362,15 @@ void TTextForm::setFileName(const QString& name) {
 
 bool TTextForm::modified() const { return editor_->document()->isModified(); }
 
+std::vector<UnsavedTextHolder::Text> TTextForm::unsavedTexts() const {
+    if (!modified()) return {};
+    const bool rich = saveFilter_ == 1;
+    QString name = QFileInfo(fileName_).fileName();
+    if (rich && QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".rtf");
+    return {{name, rich ? QByteArray::fromStdString(writeRtf(fromQTextDocument(*editor_->document())))
+                        : editor_->toPlainText().toUtf8()}};
+}
+
 void TTextForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     updateCaret();
@@ -414,7 +423,7 @@ bool TTextForm::saveFile(const QString& path, bool rich) {
 }
 
 bool TTextForm::querySave() {
-    if (!modified()) return true;
+    if (!modified() || endingUnattended()) return true;
     QMessageBox box(QMessageBox::Question, windowTitle(), toQ("Сохранить изменения в ") + fileName_ + QStringLiteral("?"),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("SaveChangesQuestion"));
@@ -595,7 +604,7 @@ void TTextForm::closeEvent(QCloseEvent* event) {
         if (wm->slotWindow(WindowSlot::TextViewer) == this) wm->resetSlot(WindowSlot::TextViewer);
         wm->removeWindowEntry(this);
     }
-    if (role_ == Role::SharedViewer) {
+    if (role_ == Role::SharedViewer && !endingUnattended()) {
         event->ignore();
         hide();
         return;

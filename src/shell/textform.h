@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "shell/ending.h"
+
 class QComboBox;
 class QDialog;
 class QFontComboBox;
@@ -21,7 +23,7 @@ namespace vlm::shell {
 
 class TRuler;
 
-class TTextForm : public QMainWindow {
+class TTextForm : public QMainWindow, public UnsavedTextHolder {
     Q_OBJECT
 public:
     enum class Role { SharedViewer, Editor };
@@ -40,8 +42,11 @@ public:
     // Each find starts at the end of the selection, forward, case-sensitively; a hit is selected.
     bool findNext(const QString& text);
     void printTo(QPrinter& printer, bool oneFont) const;
-    // Asks about unsaved changes; false when the user cancelled.
+    // Asks about unsaved changes; false when the user cancelled. While the program ends
+    // unattended it asks nothing: the text went to the recovery folder (unsavedTexts()).
     bool querySave();
+    // The text with unsaved changes, as the window would save it, under its file name.
+    std::vector<Text> unsavedTexts() const override;
     void applyEnglishTexts();
 
     QTextEdit* editor() const { return editor_; }

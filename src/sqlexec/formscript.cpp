@@ -618,6 +618,19 @@ void TFormScript::BCancelClick() {
 }
 
 void TFormScript::closeEvent(QCloseEvent* e) {
+    if (shell::endingUnattended()) {
+        // No question: the modified tabs went to the recovery folder. A statement on the worker
+        // is cancelled and waited for up to the bound; the window stays while it still runs.
+        if (running_ && worker_) {
+            cancelWorker();
+            if (!worker_->wait(shell::endingDeadline())) {
+                e->ignore();
+                return;
+            }
+        }
+        e->accept();
+        return;
+    }
     if (closeAfterRun_ && !running_) {
         e->accept();
         return;

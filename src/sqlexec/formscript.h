@@ -15,6 +15,7 @@
 
 #include "datawin/formviews.h"
 #include "engine/database.h"
+#include "shell/ending.h"
 #include "shell/prompts.h"
 #include "shell/side.h"
 #include "sqlexec/sqltext.h"
@@ -42,7 +43,7 @@ class TSqlHighlighter;
 bool backgroundExecution();
 void setBackgroundExecution(bool on);
 
-class TFormScript : public QMainWindow {
+class TFormScript : public QMainWindow, public shell::UnsavedTextHolder {
     Q_OBJECT
 public:
     TFormScript(panels::TPanels& panels, shell::Side side, QWidget* parent = nullptr);
@@ -60,6 +61,8 @@ public:
     bool saveAs();                                     // false when cancelled or failed
     bool save();
     bool closeTab();                                   // false when the user kept it
+    // The modified tabs' texts, as Save would write them, under the tabs' captions.
+    std::vector<Text> unsavedTexts() const override;
     TSqlHighlighter* highlighter(QPlainTextEdit* editor) const;
 
     // Execution.
@@ -146,6 +149,7 @@ private:
     // true when it finished and the window stays open. A failure is shown, a cancel noted.
     bool runUnderProgress(const QString& title, const shell::Work& work, const std::function<void()>& interrupt);
     bool writeFile(QPlainTextEdit* editor, const QString& fileName);
+    static std::string fileBytes(QPlainTextEdit* editor, const QString& fileName);
     std::string reportFile() const;
 
     panels::TPanels& panels_;

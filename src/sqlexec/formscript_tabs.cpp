@@ -139,21 +139,32 @@ bool TFormScript::openFile(const QString& fileName) {
     return true;
 }
 
+std::string TFormScript::fileBytes(QPlainTextEdit* e, const QString& fileName) {
+    if (!isRichTextFile(fromQ(fileName))) return e->toPlainText().toStdString();
+    // The document's own formatting (a rich text file's fonts, styles and colours); the
+    // colouring of SQL words is the editor's display only and is not written.
+    QTextDocument* doc = e->document();
+    if (doc->defaultFont() != e->font()) doc->setDefaultFont(e->font());
+    return shell::writeRtf(shell::fromQTextDocument(*doc));
+}
+
+std::vector<shell::UnsavedTextHolder::Text> TFormScript::unsavedTexts() const {
+    std::vector<Text> texts;
+    for (int i = 0; i < PageControl1->count(); ++i) {
+        auto* e = qobject_cast<QPlainTextEdit*>(PageControl1->widget(i));
+        if (!e || !e->document()->isModified()) continue;
+        const QString name = PageControl1->tabText(i);
+        texts.push_back({name, QByteArray::fromStdString(fileBytes(e, name))});
+    }
+    return texts;
+}
+
 bool TFormScript::writeFile(QPlainTextEdit* e, const QString& fileName) {
     if (e->property(kReadOnlyProperty).toBool()) {
         panels_.showMessage(pickQ("Файл не в кодировке UTF-8: не сохранен.", "The file is not UTF-8 text: not saved."));
         return false;
     }
-    std::string bytes;
-    if (isRichTextFile(fromQ(fileName))) {
-        // The document's own formatting (a rich text file's fonts, styles and colours); the
-        // colouring of SQL words is the editor's display only and is not written.
-        QTextDocument* doc = e->document();
-        if (doc->defaultFont() != e->font()) doc->setDefaultFont(e->font());
-        bytes = shell::writeRtf(shell::fromQTextDocument(*doc));
-    } else {
-        bytes = e->toPlainText().toStdString();
-    }
+    const std::string bytes = fileBytes(e, fileName);
     // Written beside the file and put in place at the end: a failure leaves the old file whole.
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||

@@ -1,6 +1,8 @@
 // The Vlm32 program ends in order on SIGTERM, SIGINT and SIGHUP: exit code 0 within a couple of
 // seconds, the settings saved (auto-save on) and no exit question, with the embedded Firebird
-// demo open in a panel (its client library installs signal handlers of its own).
+// demo open in a panel (its client library installs signal handlers of its own) and a script
+// window (F6) holding text never saved: no question holds the end up, the text is written to
+// the recovery folder, and standard error names that folder.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "panels/demodata.h"
 
@@ -55,14 +58,16 @@ private slots:
     void endsInOrder() {
         QFETCH(int, signal);
         writeIni();
+        const fs::path recovered = base_ / "data" / "vlm32" / "recovered";
+        fs::remove_all(recovered);
+        const QString typed = QStringLiteral("select 'typed before signal %1' from WORKSHOP").arg(signal);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), QString::fromStdString((base_ / "home").string()));
         env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((base_ / "data").string()));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QString::fromStdString((base_ / "bin" / "Vlm32").string()), {});
+        p.start(QString::fromStdString((base_ / "bin" / "Vlm32").string()), {QStringLiteral("--type-script"), typed});
         QVERIFY(p.waitForStarted(5000));
         // Well past the program's start and its panels' builds (about half a second on an idle
         // machine; two seconds and more when other builds share the two cores).
@@ -82,6 +87,15 @@ private slots:
         QVERIFY(text.contains("VIEWTOOLBAR="));
         QVERIFY(text.contains("LEFTDATABASE=" + QByteArray::fromStdString(demo_.folder)));
         QVERIFY(text.contains("RIGHTDATABASE=" + QByteArray::fromStdString(demo_.firebird)));
+        // The script tab's text, in one new folder named on standard error.
+        QVERIFY(fs::is_directory(recovered));
+        const std::vector<fs::path> folders(fs::directory_iterator(recovered), fs::directory_iterator{});
+        QCOMPARE(folders.size(), std::size_t(1));
+        QFile tab(QString::fromStdString((folders[0] / "SQL_1.SQL").string()));
+        QVERIFY(tab.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(tab.readAll()), typed);
+        const QByteArray err = p.readAllStandardError();
+        QVERIFY2(err.contains("unsaved text written to " + QByteArray::fromStdString(folders[0].string())), err.constData());
     }
 
     void cleanupTestCase() { fs::remove_all(base_); }

@@ -193,12 +193,20 @@ private slots:
         QCOMPARE(w->Memo2->toPlainText(), bad);
         QCOMPARE(w->selectedName(), std::string("ADD_ORDER"));
         prompts_->answer = true;
+        // What an end by signal writes to the recovery folder: the edited source, named after it.
+        {
+            const auto unsaved = w->unsavedTexts();
+            QCOMPARE(int(unsaved.size()), 1);
+            QCOMPARE(unsaved[0].name, QStringLiteral("ADD_ORDER.sql"));
+            QCOMPARE(QString::fromUtf8(unsaved[0].bytes), bad);
+        }
 
         prompts_->messages.clear();
         w->Memo2->setPlainText(good);
         w->BExecSQLClick();
         QCOMPARE(prompts_->messages, QStringList{QStringLiteral("SQL Executed Succesfully!")});
         QVERIFY(!w->ListBoxErrors->isVisibleTo(w));
+        QVERIFY(w->unsavedTexts().empty());   // stored
 
         // Prepare: one editor per input, the first parameter on top; run with typed values.
         w->BOpenProcClick();
@@ -371,6 +379,11 @@ private slots:
             t->ListBoxErrorsDblClick();
             QCOMPARE(t->Memo2->textCursor().blockNumber(), 4);
             QCOMPARE(t->Memo2->textCursor().positionInBlock(), 2);
+            // The source as read is nothing to recover; once edited, it is.
+            QVERIFY(t->unsavedTexts().empty());
+            t->Memo2->appendPlainText(QStringLiteral("-- edited"));
+            QCOMPARE(int(t->unsavedTexts().size()), 1);
+            QVERIFY(t->unsavedTexts()[0].bytes.endsWith("-- edited"));
             t->ListBoxErrors->show();
             t->PageControl1->setCurrentIndex(0);
             shoot(t, QStringLiteral("triggers_oracle") + suffix);

@@ -10,16 +10,19 @@
 #include <QLabel>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "datawin/commands.h"
 #include "datawin/formviews.h"
@@ -35,7 +38,9 @@
 #include "sqlexec/formscript.h"
 #include "sqlexec/sqlhighlighter.h"
 #include "sqlexec/scriptwindowsetup.h"
+#include "shell/ending.h"
 #include "shell/rtf.h"
+#include "shell/textform.h"
 
 using namespace vlm;
 using namespace vlm::sqlexec;
@@ -85,7 +90,49 @@ protected:
         c.setPosition(int(text.indexOf(at)));
         e->setTextCursor(c);
     }
+    // A statement that would run for minutes, started by F2 on the worker.
+    const QString kLongCount = QStringLiteral("select count(*) from (with recursive c(x) as (select 1 union all "
+                                              "select x + 1 from c where x < 2000000000) select x from c)");
+    void startLongCountOnWorker() {
+        w_->CBThread->setChecked(true);
+        type(kLongCount, QStringLiteral("count"));
+        w_->BOpenQueryClick();
+        ASSERT_TRUE(w_->running());
+    }
     QString lastMessage() const { return prompts_->messages.isEmpty() ? QString() : prompts_->messages.last(); }
+    // The program told to end (as by SIGTERM), with a watch that fails the test for any
+    // question shown meanwhile and answers it.
+    void endBySignal() {
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "asked: " << m->objectName().toStdString();
+                m->close();
+            }
+        });
+        watch.start(5);
+        w_->askExit = [] {
+            ADD_FAILURE() << "asked \"Exit from SQL Editor ?\"";
+            return false;
+        };
+        w_->askSaveChanges = [] {
+            ADD_FAILURE() << "asked \"Text changed. Save?\"";
+            return 0;
+        };
+        QPointer<QWidget> window = w_;
+        form_->endSession();
+        for (int i = 0; i < 300 && window; ++i) QTest::qWait(10);
+        EXPECT_FALSE(window) << "the script window stayed open";
+        w_ = nullptr;
+    }
+    static std::map<std::string, std::string> filesIn(const fs::path& dir) {
+        std::map<std::string, std::string> files;
+        for (const auto& f : fs::directory_iterator(dir)) {
+            std::ifstream in(f.path(), std::ios::binary);
+            files[f.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return files;
+    }
 
     fs::path base_;
     std::string dir_;
@@ -183,12 +230,7 @@ TEST_F(ScriptWindow, ScriptRunWritesTheLogAndShowsIt) {
 // A statement that would run for minutes, on a worker: the window stays usable, F2 is off,
 // Cancel brings it back within a second and the connection works afterwards.
 TEST_F(ScriptWindow, BackgroundStatementCancelledWithinASecond) {
-    w_->CBThread->setChecked(true);
-    type(QStringLiteral("select count(*) from (with recursive c(x) as (select 1 union all select x + 1 from c "
-                        "where x < 2000000000) select x from c)"),
-         QStringLiteral("count"));
-    w_->BOpenQueryClick();
-    ASSERT_TRUE(w_->running());
+    ASSERT_NO_FATAL_FAILURE(startLongCountOnWorker());
     EXPECT_FALSE(w_->BOpenQuery->isEnabled());
     EXPECT_TRUE(w_->BCancel->isEnabled());
     QTest::qWait(200);
@@ -409,6 +451,78 @@ TEST_F(ScriptWindow, RichTextFileKeepsItsFormatting) {
     }
     EXPECT_TRUE(redNote);
     EXPECT_TRUE(plainSelect);
+}
+
+// Ended by a signal: no window asks; every modified tab is written to one new recovery folder,
+// one file per tab named after it (a file tab by its last path part, a second tab of the same
+// name numbered), with the text window's unsaved text beside them; tabs with nothing unsaved
+// are not written. The next start names the folder once.
+TEST_F(ScriptWindow, EndBySignalWritesUnsavedTextsToARecoveryFolder) {
+    w_->currentEditor()->insertPlainText(QStringLiteral("select 1"));               // SQL_1.SQL
+    const fs::path file = base_ / "sub dir" / "a.sql";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "select 2";
+    ASSERT_TRUE(w_->openFile(QString::fromStdString(file.string())));
+    w_->currentEditor()->appendPlainText(QStringLiteral("-- edited"));
+    ASSERT_TRUE(w_->openFile(QString::fromStdString(file.string())));               // as saved
+    w_->newTab(QStringLiteral("SQL_1.SQL"))->insertPlainText(QStringLiteral("select 3"));
+    QPlainTextEdit* blank = w_->newTab();
+    blank->insertPlainText(QStringLiteral("x"));
+    blank->clear();
+    blank->document()->setModified(true);                                            // emptied
+    shell::TTextForm* notes = form_->newRichTextEditor();
+    notes->editor()->insertPlainText(QStringLiteral("a note"));
+
+    endBySignal();
+    EXPECT_FALSE(notes->isVisible());
+    const fs::path root = base_ / "xdg" / "vlm32" / "recovered";
+    ASSERT_TRUE(fs::is_directory(root));
+    std::vector<fs::path> folders(fs::directory_iterator(root), fs::directory_iterator{});
+    ASSERT_EQ(folders.size(), 1u);
+    const auto files = filesIn(folders[0]);
+    std::vector<std::string> names;
+    for (const auto& [name, text] : files) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"SQL_1 (2).SQL", "SQL_1.SQL", "Untitled.rtf", "a.sql"}));
+    if (files.size() == 4) {
+        EXPECT_EQ(files.at("SQL_1.SQL"), "select 1");
+        EXPECT_EQ(files.at("a.sql"), "select 2\n-- edited");
+        EXPECT_EQ(files.at("SQL_1 (2).SQL"), "select 3");
+        EXPECT_EQ(shell::readRtf(files.at("Untitled.rtf")).doc.plainText(), "a note");
+    }
+
+    const QString folder = QString::fromStdString(folders[0].string());
+    const QString notice = shell::recoveredTextNotice(QString::fromStdString(root.string()));
+    EXPECT_TRUE(notice.endsWith(QStringLiteral("folder:\n") + folder)) << notice.toStdString();
+    EXPECT_EQ(shell::recoveredTextNotice(QString::fromStdString(root.string())), QString());
+}
+
+// Ended by a signal while a statement runs on the worker: it is cancelled and waited for, well
+// within the bound, and the window closes.
+TEST_F(ScriptWindow, EndBySignalCancelsTheStatementOnTheWorker) {
+    ASSERT_NO_FATAL_FAILURE(startLongCountOnWorker());
+    QTest::qWait(200);
+    QElapsedTimer t;
+    t.start();
+    endBySignal();
+    EXPECT_LT(t.elapsed(), shell::kEndingBoundMs);
+}
+
+// The same for a script under the progress dialog: the dialog is cancelled, its statement stops
+// and the window closes.
+TEST_F(ScriptWindow, EndBySignalCancelsTheScriptUnderTheProgressDialog) {
+    type(kLongCount + QStringLiteral(";\n"), QString());
+    QElapsedTimer t;
+    QTimer::singleShot(300, [&] {
+        t.start();
+        form_->endSession();
+    });
+    QPointer<QWidget> window = w_;
+    w_->BMultiQueryClick();
+    ASSERT_TRUE(t.isValid());
+    for (int i = 0; i < 300 && window; ++i) QTest::qWait(10);
+    EXPECT_FALSE(window) << "the script window stayed open";
+    EXPECT_LT(t.elapsed(), shell::kEndingBoundMs);
+    w_ = nullptr;
 }
 
 }  // namespace
