@@ -1,9 +1,10 @@
 // Heterogeneous queries of the local SQL (":ALIAS:TABLE" names) over the PostgreSQL and Firebird
 // test servers, SQLite, and ODBC to SQLite and to PostgreSQL: a statement reads each server
-// table once, however often it scans it (a join's inner loop, a self-join), and the columns
-// keep the types of the rows the server returns, also where SQLite types an expression column
-// by its values. The reads are counted on the server (a view whose column draws a sequence or
-// generator value per row it returns) and in the engine's trace.
+// table once, however often it scans it (a join's inner loop, which CROSS JOIN makes the server
+// table here, and a self-join), and the columns keep the types of the rows the server returns,
+// also where SQLite types an expression column by its values. The reads are counted on the
+// server (a view whose column draws a sequence or generator value per row it returns) and in
+// the engine's trace.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -162,7 +163,7 @@ TEST_F(HeteroRead, EachServerTableIsReadOncePerStatementWithItsOwnColumnTypes) {
         };
         const Statement statements[] = {
             {"select * from " + v + " order by 1", "1|one|"},
-            {"select count(*), sum(x.ID) from " + nums + " n join " + v + " x on x.ID = n.N", "3|6"},
+            {"select count(*), sum(x.ID) from " + nums + " n cross join " + v + " x where x.ID = n.N", "3|6"},
             {"select count(*) from " + v + " a, " + v + " b where a.ID <= b.ID", "6"},
         };
         for (const Statement& s : statements) {

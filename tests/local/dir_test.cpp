@@ -289,7 +289,8 @@ struct CountingResolver : DirResolver {
 };
 }  // namespace
 
-// A join rescans its inner table for every outer row and a self-join scans one table twice:
+// A join rescans its inner table for every outer row (CROSS JOIN puts the left table in the
+// outer loop) and a self-join scans one table twice:
 // each foreign table is still read once per execution, the prepare's read serving the first
 // scan, and the rows are those of a plain scan.
 TEST_F(Fixture, EachForeignTableIsReadOncePerExecution) {
@@ -313,7 +314,7 @@ TEST_F(Fixture, EachForeignTableIsReadOncePerExecution) {
     const Case cases[] = {
         {"alone", "select CITY from \":OTHER:REGION\" order by 1", {{"Brighton"}, {"Leeds"}, {"York"}}, region},
         {"inner loop of a join with a local table",
-         "select c.CUSTNO, r.REGION from CUSTOMER c join \":OTHER:REGION\" r on r.CITY = c.CITY order by 1",
+         "select c.CUSTNO, r.REGION from CUSTOMER c cross join \":OTHER:REGION\" r where r.CITY = c.CITY order by 1",
          {{"1001", "North"}, {"1002", "South"}, {"1003", "North"}}, region},
         {"two foreign tables and a local one",
          "select count(*) from ORDERS o, \":DEMO:CUSTOMER\" c, \":OTHER:REGION\" r where r.CITY = c.CITY", {{"12"}},
@@ -355,4 +356,38 @@ TEST_F(Fixture, EachForeignTableIsReadOncePerExecution) {
     local.prepare("select * from \":OTHER:REGION\"");
     query("select count(*) from \":DEMO:CUSTOMER\"", &local);
     EXPECT_EQ(resolver->reads, (Reads{{"OTHER:REGION", 1}, {"DEMO:CUSTOMER", 1}}));
+}
+
+// With no memory for kept rows, a rescan reads the table again (CROSS JOIN puts the left table
+// in the outer loop) and a scan keeps only the block it reads: the results stay those of a
+// full read.
+TEST_F(Fixture, BeyondTheKeptRowsARescanReadsAgain) {
+    TempDir other;
+    auto oc = std::make_unique<DirConnection>(other.path(), posixFileSystem(), nullTracer());
+    oc->createTable("BIG.DBF", {localFieldType("N", "NUMERIC", 6, 0)}, {});
+    oc->prepare("insert into BIG select x from (with recursive c(x) as (select 1 union all select x + 1 from c "
+                "where x < 1200) select x from c)")->execute();
+    auto resolver = std::make_shared<CountingResolver>();
+    resolver->dbs["OTHER"] = std::move(oc);
+    DirConnection local(dir.path(), posixFileSystem(), nullTracer());
+    local.setForeignResolver(resolver);
+    local.setForeignKeepBytes(0);
+    struct Case {
+        const char* name;
+        std::string sql;
+        Rows rows;
+        int reads;
+    };
+    const Case cases[] = {
+        {"one scan", "select count(*), sum(N) from \":OTHER:BIG\"", {{"1200", "720600"}}, 1},
+        {"inner loop", "select count(*) from CUSTOMER c cross join \":OTHER:BIG\" b where b.N = c.CUSTNO - 1000", {{"4"}}, 4},
+        {"self-join", "select count(*) from \":OTHER:BIG\" a cross join \":OTHER:BIG\" b where b.N = a.N + 600", {{"600"}},
+         1 + 1200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resolver->reads.clear();
+        EXPECT_EQ(query(c.sql, &local), c.rows);
+        EXPECT_EQ(resolver->reads["OTHER:BIG"], c.reads);
+    }
 }

@@ -41,6 +41,9 @@ public:
     // The language driver of a format type ("DBASE"): new tables get it, and tables whose files
     // name no code page are read with it. Empty: the format's own.
     void setNewTableLanguageDriver(const std::string& formatType, const std::string& languageDriver);
+    // Memory for the rows of other databases' tables that a local SQL statement keeps so as to
+    // read each table once (default kForeignKeepBytes per table); beyond it a rescan reads again.
+    void setForeignKeepBytes(std::size_t bytes);
     const std::string& directory() const { return dir_; }
     FileSystem& fileSystem() { return fs_; }
 

@@ -34,6 +34,7 @@ struct LocalSql::Db {
     // handed to the next.
     std::uint64_t runs = 0;
     std::set<ForeignVtab*> foreign;   // the foreign tables made, which keep rows between scans
+    std::size_t foreignKeepBytes = kForeignKeepBytes;   // rows kept of each, at most
     ~Db() {
         if (h) sqlite3_close_v2(h);
     }
@@ -476,10 +477,8 @@ sqlite3_module fileModule() {
 // per row of its outer query, a self-join scans it twice at once. A server table may be a slow
 // view, and running its query again per scan multiplies the server's work. So the scans of one
 // execution share one read (ForeignScan): the cursor opened to learn the columns, whose rows
-// are kept for the scans that follow, up to kForeignKeepBytes; beyond that the read keeps only
-// what its running scans still need, and a later scan reads the table again.
-
-constexpr std::size_t kForeignKeepBytes = std::size_t(64) << 20;
+// are kept for the scans that follow, up to Db::foreignKeepBytes; beyond that the read keeps
+// only what its running scans still need, and a later scan reads the table again.
 
 struct ForeignCursor;
 
@@ -610,7 +609,7 @@ int foreignFill(ForeignCursor* c, LocalSql::Db* db) {
         if (!s.more) s.source.reset();
         if (s.keeping) {
             for (const auto& r : rows) s.bytes += rowBytes(r);
-            s.keeping = s.bytes <= kForeignKeepBytes;
+            s.keeping = s.bytes <= db->foreignKeepBytes;
         }
         s.blocks.push_back(std::move(rows));
         if (!s.keeping) {   // only what the running scans have still to read
@@ -861,6 +860,8 @@ LocalSql::~LocalSql() {
     db_->conn = nullptr;
     db_->resolver = nullptr;
 }
+
+void LocalSql::setForeignKeepBytes(std::size_t bytes) { db_->foreignKeepBytes = bytes; }
 
 void LocalSql::invalidate() {
     for (const auto& t : db_->tables) {
