@@ -56,26 +56,23 @@ class HeteroRead : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         pgPort = vlm::test::serverPort("VLM_PG_STATE");
-        fbPort = vlm::test::serverPort("VLM_FB_STATE");
+        const vlm::test::FirebirdServer fbServer = vlm::test::firebirdServer();
+        fbPort = fbServer.port;
         if (pgPort.empty() || fbPort.empty()) return;
-        const std::string fbState = std::getenv("VLM_FB_STATE");
-        const std::string fbUser = vlm::test::readFile(fbState + "/user");
-        const std::string fbPassword = vlm::test::readFile(fbState + "/password");
         const std::string unique = std::to_string(::getpid());
         dir = fs::temp_directory_path() / ("vlm_heteroread_" + unique);
         fs::remove_all(dir);
         fs::create_directories(dir / "local");
         schema = "hr_" + unique;
-        const std::string fbTarget =
-            "127.0.0.1/" + fbPort + ":" + vlm::test::readFile(fbState + "/datadir") + "/heteroread_" + unique + ".fdb";
-        fbFile = fbTarget.substr(fbTarget.find(':') + 1);
+        const std::string fbTarget = fbServer.target("heteroread_" + unique + ".fdb");
+        fbFile = fbServer.dataDir + "/heteroread_" + unique + ".fdb";
         const std::vector<std::string> rows = {"insert into T values (1, 'one')", "insert into T values (2, 'two')",
                                                "insert into T values (3, 'three')"};
         auto withRows = [&](std::vector<std::string> sql, const std::string& table) {
             for (auto r : rows) sql.push_back(r.replace(r.find(" T "), 3, " " + table + " "));
             return sql;
         };
-        fb = connectTo("INTRBASE", {fbTarget, {{"USER NAME", fbUser}, {"PASSWORD", fbPassword}, {"CREATE", "TRUE"}}});
+        fb = connectTo("INTRBASE", {fbTarget, {{"USER NAME", fbServer.user}, {"PASSWORD", fbServer.password}, {"CREATE", "TRUE"}}});
         execAll(*fb, withRows({"create table T (ID integer, NAME varchar(20))", "create generator READS",
                                "create view V (ID, NAME, N) as select ID, NAME, gen_id(READS, 1) from T"},
                               "T"));
@@ -94,8 +91,8 @@ protected:
                                     "T"));
         }
         std::ofstream f(dir / "IDAPI32.CFG");
-        f << "[\\DATABASES\\FBS\\DB INFO]\nTYPE=INTRBASE\nSERVER NAME=" << fbTarget << "\nUSER NAME=" << fbUser
-          << "\nPASSWORD=" << fbPassword << "\n"
+        f << "[\\DATABASES\\FBS\\DB INFO]\nTYPE=INTRBASE\nSERVER NAME=" << fbTarget << "\nUSER NAME=" << fbServer.user
+          << "\nPASSWORD=" << fbServer.password << "\n"
           << "[\\DATABASES\\PGP\\DB INFO]\nTYPE=POSTGRESQL\nSERVER NAME=127.0.0.1\nPORT=" << pgPort
           << "\nDATABASE NAME=vlmtest\nUSER NAME=pgtest\n"
           << "[\\DATABASES\\ODBCL\\DB INFO]\nTYPE=ODBC\nODBC DRIVER=SQLite3\nDATABASE NAME="

@@ -256,15 +256,20 @@ struct DirResolver : ForeignTableResolver {
         return it->second->openTable(table, {});
     }
 };
+
+// Another database: a directory holding REGION.DBF (CITY, REGION) with three cities.
+std::unique_ptr<Connection> regionDatabase(const TempDir& at) {
+    auto c = std::make_unique<DirConnection>(at.path(), posixFileSystem(), nullTracer());
+    c->createTable("REGION.DBF", {localFieldType("CITY", "CHAR", 20, -1), localFieldType("REGION", "CHAR", 10, -1)}, {});
+    c->prepare("insert into REGION values ('Leeds', 'North'), ('York', 'North'), ('Brighton', 'South')")->execute();
+    return c;
+}
 }  // namespace
 
 TEST_F(Fixture, AliasQualifiedNamesJoinOtherDatabases) {
     TempDir other;
-    auto oc = std::make_unique<DirConnection>(other.path(), posixFileSystem(), nullTracer());
-    oc->createTable("REGION.DBF", {localFieldType("CITY", "CHAR", 20, -1), localFieldType("REGION", "CHAR", 10, -1)}, {});
-    oc->prepare("insert into REGION values ('Leeds', 'North'), ('York', 'North'), ('Brighton', 'South')")->execute();
     auto resolver = std::make_shared<DirResolver>();
-    resolver->dbs["OTHER"] = std::move(oc);
+    resolver->dbs["OTHER"] = regionDatabase(other);
     // A connection with no database: only alias-qualified names reach tables.
     DirConnection none("", posixFileSystem(), nullTracer());
     none.setForeignResolver(resolver);
@@ -290,16 +295,12 @@ struct CountingResolver : DirResolver {
 }  // namespace
 
 // A join rescans its inner table for every outer row (CROSS JOIN puts the left table in the
-// outer loop) and a self-join scans one table twice:
-// each foreign table is still read once per execution, the prepare's read serving the first
-// scan, and the rows are those of a plain scan.
+// outer loop) and a self-join scans one table twice: each foreign table is still read once per
+// execution, the prepare's read serving the first scan, and the rows are those of a plain scan.
 TEST_F(Fixture, EachForeignTableIsReadOncePerExecution) {
     TempDir other;
-    auto oc = std::make_unique<DirConnection>(other.path(), posixFileSystem(), nullTracer());
-    oc->createTable("REGION.DBF", {localFieldType("CITY", "CHAR", 20, -1), localFieldType("REGION", "CHAR", 10, -1)}, {});
-    oc->prepare("insert into REGION values ('Leeds', 'North'), ('York', 'North'), ('Brighton', 'South')")->execute();
     auto resolver = std::make_shared<CountingResolver>();
-    resolver->dbs["OTHER"] = std::move(oc);
+    resolver->dbs["OTHER"] = regionDatabase(other);
     resolver->dbs["DEMO"] = std::make_unique<DirConnection>(dir.path(), posixFileSystem(), nullTracer());
     DirConnection local(dir.path(), posixFileSystem(), nullTracer());
     local.setForeignResolver(resolver);
