@@ -489,6 +489,7 @@ struct ForeignScan {
     std::size_t first = 0;
     std::size_t bytes = 0;
     bool keeping = true;   // every block read is still held: a new scan may start on it
+    std::vector<Row> spare;   // a block no scan needs any more, whose storage is read into again
     std::uint64_t run = 0;                 // the execution it reads for
     std::set<ForeignCursor*> readers;
 };
@@ -496,7 +497,10 @@ struct ForeignScan {
 struct ForeignVtab {
     sqlite3_vtab base{};
     LocalSql::Db* db = nullptr;
+    std::string name;   // of the virtual table, upper case
     std::string alias, table;
+    // The running statement may scan the table more than once: a read keeps its rows.
+    bool rescanned = true;
     std::vector<FieldDef> fields;
     // The cursor opened to learn the columns, for the first scan of the next execution.
     std::unique_ptr<Cursor> pending;
@@ -547,6 +551,7 @@ int foreignConnect(sqlite3* h, void* aux, int argc, const char* const* argv, sql
     }
     auto vt = std::make_unique<ForeignVtab>();
     vt->db = db;
+    vt->name = upper(argv[2]);
     vt->alias = unquote(argv[3]);
     vt->table = unquote(argv[4]);
     try {
@@ -604,19 +609,23 @@ int foreignFill(ForeignCursor* c, LocalSql::Db* db) {
         }
         if (!s.more) return SQLITE_OK;
         if (db->calls.cancelled()) return SQLITE_INTERRUPT;
-        std::vector<Row> rows;
-        s.more = s.source->fetch(512, rows);
+        if (!s.keeping) {   // only what the running scans have still to read
+            std::size_t oldest = c->block;
+            for (const ForeignCursor* r : s.readers) oldest = std::min(oldest, r->block);
+            for (; s.first < oldest; ++s.first) {
+                s.spare = std::move(s.blocks.front());   // its storage serves the next block
+                s.blocks.pop_front();
+            }
+        }
+        std::vector<Row> rows = std::move(s.spare);
+        s.spare = {};
+        s.more = s.keeping ? s.source->fetch(512, rows) : s.source->fetchInto(512, rows);
         if (!s.more) s.source.reset();
         if (s.keeping) {
             for (const auto& r : rows) s.bytes += rowBytes(r);
             s.keeping = s.bytes <= db->foreignKeepBytes;
         }
         s.blocks.push_back(std::move(rows));
-        if (!s.keeping) {   // only what the running scans have still to read
-            std::size_t oldest = c->block;
-            for (const ForeignCursor* r : s.readers) oldest = std::min(oldest, r->block);
-            while (s.first < oldest) s.blocks.pop_front(), ++s.first;
-        }
     }
 }
 int foreignFilter(sqlite3_vtab_cursor* cur, int, const char*, int, sqlite3_value**) {
@@ -630,6 +639,7 @@ int foreignFilter(sqlite3_vtab_cursor* cur, int, const char*, int, sqlite3_value
         if (!vt->scan || vt->scan->run != db->runs || !vt->scan->keeping) {
             auto s = std::make_shared<ForeignScan>();
             s->run = db->runs;
+            s->keeping = vt->rescanned;
             if (vt->pending && vt->pendingRun + 1 == db->runs) s->source = std::move(vt->pending);
             else s->source = resolverOf(db)->open(vt->alias, vt->table);
             vt->pending.reset();
@@ -719,6 +729,59 @@ private:
     std::vector<FieldDef> fields_;
 };
 
+// The foreign tables (names as ForeignVtab::name) that sql may scan more than once, read from
+// its program: a table opened twice (a self-join), or whose scan starts inside a loop (a join's
+// inner loop, a subquery run per row) or inside a subroutine. Every foreign table when the
+// program cannot be read.
+std::set<std::string> rescannedForeign(LocalSql::Db* db, const std::string& sql) {
+    std::set<std::string> all;
+    for (const ForeignVtab* vt : db->foreign) all.insert(vt->name);
+    sqlite3_stmt* st = nullptr;
+    if (all.empty() || sqlite3_prepare_v2(db->h, ("EXPLAIN " + sql).c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return all;
+    }
+    struct Op {
+        std::string code;
+        int p1, p2;
+        std::string p4;
+    };
+    std::vector<Op> ops;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        auto text = [&](int i) {
+            auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            return std::string(t ? t : "");
+        };
+        ops.push_back({text(1), sqlite3_column_int(st, 2), sqlite3_column_int(st, 3), text(5)});
+    }
+    sqlite3_finalize(st);
+    // The program proper runs from 1 to where Init jumps (the set-up that comes back to 1).
+    if (ops.empty() || ops[0].code != "Init") return all;
+    const int end = std::min(ops[0].p2, int(ops.size()));
+    std::map<int, const ForeignVtab*> cursors;   // cursor number -> foreign table
+    std::map<const ForeignVtab*, int> scans;
+    std::set<std::string> out;
+    for (int a = 1; a < end; ++a) {
+        const Op& op = ops[std::size_t(a)];
+        if (op.code == "VOpen" && op.p4.rfind("vtab:", 0) == 0) {
+            auto p = reinterpret_cast<ForeignVtab*>(std::uintptr_t(std::strtoull(op.p4.c_str() + 5, nullptr, 16)));
+            if (db->foreign.count(p)) cursors[op.p1] = p;
+            continue;
+        }
+        if (op.code != "VFilter" || !cursors.count(op.p1)) continue;
+        const ForeignVtab* vt = cursors[op.p1];
+        bool again = ++scans[vt] > 1;
+        for (int b = 1; b < end && !again; ++b) {
+            const Op& j = ops[std::size_t(b)];
+            bool loops = j.code == "Next" || j.code == "Prev" || j.code == "VNext" || j.code == "SorterNext" ||
+                         j.code == "Goto";
+            again = (loops && b > a && j.p2 <= a) || (j.code == "Gosub" && j.p2 <= a && b != a);
+        }
+        if (again) out.insert(vt->name);
+    }
+    return out;
+}
+
 class SqlStatement : public Statement {
 public:
     SqlStatement(std::shared_ptr<LocalSql::Db> db, std::string sql) : db_(std::move(db)), sql_(std::move(sql)) {
@@ -726,6 +789,7 @@ public:
         if (sqlite3_prepare_v2(db_->h, sql_.c_str(), -1, &st, nullptr) != SQLITE_OK) sqlError(db_->h, "");
         params_ = std::size_t(sqlite3_bind_parameter_count(st));
         sqlite3_finalize(st);
+        rescanned_ = rescannedForeign(db_.get(), sql_);
     }
     void bind(std::size_t index, const Value& value, FieldType) override {
         if (binds_.size() <= index) binds_.resize(index + 1);
@@ -734,6 +798,7 @@ public:
     std::unique_ptr<Cursor> execute() override {
         RunningCalls::Scope running(db_->calls, db_->h);
         ++db_->runs;
+        for (ForeignVtab* vt : db_->foreign) vt->rescanned = rescanned_.count(vt->name) > 0;
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db_->h, sql_.c_str(), -1, &st, nullptr) != SQLITE_OK) sqlError(db_->h, "");
         for (std::size_t i = 0; i < binds_.size(); ++i) bindOne(st, int(i + 1), binds_[i]);
@@ -776,6 +841,7 @@ private:
     std::size_t params_ = 0;
     std::vector<Value> binds_;
     std::int64_t affected_ = 0;
+    std::set<std::string> rescanned_;   // of the foreign tables
 };
 
 class DdlRun : public Statement {
