@@ -477,8 +477,9 @@ sqlite3_module fileModule() {
 // per row of its outer query, a self-join scans it twice at once. A server table may be a slow
 // view, and running its query again per scan multiplies the server's work. So the scans of one
 // execution share one read (ForeignScan): the cursor opened to learn the columns, whose rows
-// are kept for the scans that follow, up to Db::foreignKeepBytes; beyond that the read keeps
-// only what its running scans still need, and a later scan reads the table again.
+// are kept for the scans that follow where the statement's program may scan the table again
+// (rescannedForeign), up to Db::foreignKeepBytes; beyond that, and for a single scan, the read
+// holds only what its running scans still need, and an unforeseen scan reads the table again.
 
 struct ForeignCursor;
 
