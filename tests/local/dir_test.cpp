@@ -256,15 +256,20 @@ struct DirResolver : ForeignTableResolver {
         return it->second->openTable(table, {});
     }
 };
+
+// Another database: a directory holding REGION.DBF (CITY, REGION) with three cities.
+std::unique_ptr<Connection> regionDatabase(const TempDir& at) {
+    auto c = std::make_unique<DirConnection>(at.path(), posixFileSystem(), nullTracer());
+    c->createTable("REGION.DBF", {localFieldType("CITY", "CHAR", 20, -1), localFieldType("REGION", "CHAR", 10, -1)}, {});
+    c->prepare("insert into REGION values ('Leeds', 'North'), ('York', 'North'), ('Brighton', 'South')")->execute();
+    return c;
+}
 }  // namespace
 
 TEST_F(Fixture, AliasQualifiedNamesJoinOtherDatabases) {
     TempDir other;
-    auto oc = std::make_unique<DirConnection>(other.path(), posixFileSystem(), nullTracer());
-    oc->createTable("REGION.DBF", {localFieldType("CITY", "CHAR", 20, -1), localFieldType("REGION", "CHAR", 10, -1)}, {});
-    oc->prepare("insert into REGION values ('Leeds', 'North'), ('York', 'North'), ('Brighton', 'South')")->execute();
     auto resolver = std::make_shared<DirResolver>();
-    resolver->dbs["OTHER"] = std::move(oc);
+    resolver->dbs["OTHER"] = regionDatabase(other);
     // A connection with no database: only alias-qualified names reach tables.
     DirConnection none("", posixFileSystem(), nullTracer());
     none.setForeignResolver(resolver);
@@ -276,4 +281,114 @@ TEST_F(Fixture, AliasQualifiedNamesJoinOtherDatabases) {
     EXPECT_TRUE(none.tables(false).empty());
     // A quoted path reaches a file of any directory.
     EXPECT_EQ(query("select count(*) from \"" + dir / "ORDERS.DBF" + "\"", &none), (Rows{{"4"}}));
+}
+
+namespace {
+// Counts the reads of each foreign table.
+struct CountingResolver : DirResolver {
+    std::map<std::string, int> reads;
+    std::unique_ptr<Cursor> open(const std::string& alias, const std::string& table) override {
+        ++reads[alias + ":" + table];
+        return DirResolver::open(alias, table);
+    }
+};
+}  // namespace
+
+// A join rescans its inner table for every outer row (CROSS JOIN puts the left table in the
+// outer loop) and a self-join scans one table twice: each foreign table is still read once per
+// execution, the prepare's read serving the first scan, and the rows are those of a plain scan.
+TEST_F(Fixture, EachForeignTableIsReadOncePerExecution) {
+    TempDir other;
+    auto resolver = std::make_shared<CountingResolver>();
+    resolver->dbs["OTHER"] = regionDatabase(other);
+    resolver->dbs["DEMO"] = std::make_unique<DirConnection>(dir.path(), posixFileSystem(), nullTracer());
+    DirConnection local(dir.path(), posixFileSystem(), nullTracer());
+    local.setForeignResolver(resolver);
+    using Reads = std::map<std::string, int>;
+    struct Case {
+        const char* name;
+        std::string sql;
+        Rows rows;
+        Reads reads;
+    };
+    const Reads region{{"OTHER:REGION", 1}}, both{{"DEMO:CUSTOMER", 1}, {"OTHER:REGION", 1}};
+    const Case cases[] = {
+        {"alone", "select CITY from \":OTHER:REGION\" order by 1", {{"Brighton"}, {"Leeds"}, {"York"}}, region},
+        {"inner loop of a join with a local table",
+         "select c.CUSTNO, r.REGION from CUSTOMER c cross join \":OTHER:REGION\" r where r.CITY = c.CITY order by 1",
+         {{"1001", "North"}, {"1002", "South"}, {"1003", "North"}}, region},
+        {"two foreign tables and a local one",
+         "select count(*) from ORDERS o, \":DEMO:CUSTOMER\" c, \":OTHER:REGION\" r where r.CITY = c.CITY", {{"12"}},
+         both},
+        {"self-join", "select count(*) from \":OTHER:REGION\" a, \":OTHER:REGION\" b where a.REGION = b.REGION",
+         {{"5"}}, region},
+        {"correlated subquery",
+         "select CUSTNO, (select REGION from \":OTHER:REGION\" r where r.CITY = c.CITY) from CUSTOMER c order by 1",
+         {{"1001", "North"}, {"1002", "South"}, {"1003", "North"}, {"1004", "NULL"}}, region},
+        {"a scan stopped early and a full one", "select (select CITY from \":OTHER:REGION\" limit 1) is not null, "
+                                                "(select count(*) from \":OTHER:REGION\")", {{"1", "3"}}, region},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resolver->reads.clear();
+        auto st = local.prepare(c.sql);
+        auto cur = st->execute();
+        ASSERT_TRUE(cur);
+        std::vector<Row> rows;
+        while (cur->fetch(100, rows)) {}
+        Rows got;
+        for (auto& r : rows) {
+            got.emplace_back();
+            for (auto& v : r.values) got.back().push_back(v.isNull() ? "NULL" : v.asText());
+        }
+        EXPECT_EQ(got, c.rows);
+        EXPECT_EQ(resolver->reads, c.reads);
+        // Executed again, the statement reads each table again, once.
+        cur.reset();
+        resolver->reads.clear();
+        cur = st->execute();
+        rows.clear();
+        while (cur->fetch(100, rows)) {}
+        EXPECT_EQ(rows.size(), c.rows.size());
+        EXPECT_EQ(resolver->reads, c.reads);
+    }
+    // A prepared statement that never runs reads only to learn the columns.
+    resolver->reads.clear();
+    local.prepare("select * from \":OTHER:REGION\"");
+    query("select count(*) from \":DEMO:CUSTOMER\"", &local);
+    EXPECT_EQ(resolver->reads, (Reads{{"OTHER:REGION", 1}, {"DEMO:CUSTOMER", 1}}));
+}
+
+// With no memory for kept rows, a rescan reads the table again (CROSS JOIN puts the left table
+// in the outer loop) and a scan keeps only the block it reads: the results stay those of a
+// full read.
+TEST_F(Fixture, BeyondTheKeptRowsARescanReadsAgain) {
+    TempDir other;
+    auto oc = std::make_unique<DirConnection>(other.path(), posixFileSystem(), nullTracer());
+    oc->createTable("BIG.DBF", {localFieldType("N", "NUMERIC", 6, 0)}, {});
+    oc->prepare("insert into BIG select x from (with recursive c(x) as (select 1 union all select x + 1 from c "
+                "where x < 1200) select x from c)")->execute();
+    auto resolver = std::make_shared<CountingResolver>();
+    resolver->dbs["OTHER"] = std::move(oc);
+    DirConnection local(dir.path(), posixFileSystem(), nullTracer());
+    local.setForeignResolver(resolver);
+    local.setForeignKeepBytes(0);
+    struct Case {
+        const char* name;
+        std::string sql;
+        Rows rows;
+        int reads;
+    };
+    const Case cases[] = {
+        {"one scan", "select count(*), sum(N) from \":OTHER:BIG\"", {{"1200", "720600"}}, 1},
+        {"inner loop", "select count(*) from CUSTOMER c cross join \":OTHER:BIG\" b where b.N = c.CUSTNO - 1000", {{"4"}}, 4},
+        {"self-join", "select count(*) from \":OTHER:BIG\" a cross join \":OTHER:BIG\" b where b.N = a.N + 600", {{"600"}},
+         1 + 1200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resolver->reads.clear();
+        EXPECT_EQ(query(c.sql, &local), c.rows);
+        EXPECT_EQ(resolver->reads["OTHER:BIG"], c.reads);
+    }
 }

@@ -328,6 +328,7 @@ DirConnection::DirConnection(std::string dir, FileSystem& fs, Tracer& tracer, st
 DirConnection::~DirConnection() = default;
 
 void DirConnection::cancelRunning() { sql_->cancelRunning(); }
+void DirConnection::setForeignKeepBytes(std::size_t bytes) { sql_->setForeignKeepBytes(bytes); }
 
 void DirConnection::setForeignResolver(std::shared_ptr<ForeignTableResolver> resolver) { resolver_ = std::move(resolver); }
 

@@ -22,7 +22,9 @@ namespace vlm::engine::local {
 // local SQL. The engine session implements it; the connection does not own the databases.
 struct ForeignTableResolver {
     virtual ~ForeignTableResolver() = default;
-    // A cursor over the whole table; throws EngineError for an unknown alias or table.
+    // A cursor over the whole table; throws EngineError for an unknown alias or table. The local
+    // SQL opens one when it prepares a statement, for the columns, and reads it for the first
+    // scan of the statement's execution; it opens another only where a scan cannot share a read.
     virtual std::unique_ptr<Cursor> open(const std::string& alias, const std::string& table) = 0;
     // From another thread: stops what the databases it lent cursors of are running (a cancel
     // of the local SQL statement that reads them). Does nothing where nothing runs.
@@ -41,6 +43,9 @@ public:
     // The language driver of a format type ("DBASE"): new tables get it, and tables whose files
     // name no code page are read with it. Empty: the format's own.
     void setNewTableLanguageDriver(const std::string& formatType, const std::string& languageDriver);
+    // Memory for the rows of other databases' tables that a local SQL statement keeps so as to
+    // read each table once (default kForeignKeepBytes per table); beyond it a rescan reads again.
+    void setForeignKeepBytes(std::size_t bytes);
     const std::string& directory() const { return dir_; }
     FileSystem& fileSystem() { return fs_; }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <set>
 
 #include "engine/drivers/local/tablefile.h"
@@ -18,6 +19,10 @@
 
 namespace vlm::engine::local {
 
+namespace {
+struct ForeignVtab;
+}
+
 struct LocalSql::Db {
     sqlite3* h = nullptr;   // owned; closed last, after every statement of its cursors
     DirConnection* conn = nullptr;
@@ -25,6 +30,11 @@ struct LocalSql::Db {
     std::shared_ptr<ForeignTableResolver>* resolver = nullptr;   // the connection's slot
     // Steps running on h; a cancel interrupts them, and the table scans below stop on it too.
     RunningCalls calls;
+    // Executions of statements so far: what a foreign table read for one execution is not
+    // handed to the next.
+    std::uint64_t runs = 0;
+    std::set<ForeignVtab*> foreign;   // the foreign tables made, which keep rows between scans
+    std::size_t foreignKeepBytes = kForeignKeepBytes;   // rows kept of each, at most
     ~Db() {
         if (h) sqlite3_close_v2(h);
     }
@@ -461,22 +471,76 @@ sqlite3_module fileModule() {
 }
 
 // ---- virtual table over a foreign database's table -------------------------------------
+//
+// A foreign table is read once per execution of a statement, however often the statement scans
+// it: a join's inner loop rescans its table for every outer row, a correlated subquery scans it
+// per row of its outer query, a self-join scans it twice at once. A server table may be a slow
+// view, and running its query again per scan multiplies the server's work. So the scans of one
+// execution share one read (ForeignScan): the cursor opened to learn the columns, whose rows
+// are kept for the scans that follow where the statement's program may scan the table again
+// (rescannedForeign), up to Db::foreignKeepBytes; beyond that, and for a single scan, the read
+// holds only what its running scans still need, and an unforeseen scan reads the table again.
+
+struct ForeignCursor;
+
+struct ForeignScan {
+    std::unique_ptr<Cursor> source;
+    bool more = true;
+    std::deque<std::vector<Row>> blocks;   // the blocks read, blocks[0] being block number first
+    std::size_t first = 0;
+    std::size_t bytes = 0;
+    bool keeping = true;   // every block read is still held: a new scan may start on it
+    std::vector<Row> spare;   // a block no scan needs any more, whose storage is read into again
+    std::uint64_t run = 0;                 // the execution it reads for
+    std::set<ForeignCursor*> readers;
+};
 
 struct ForeignVtab {
     sqlite3_vtab base{};
     LocalSql::Db* db = nullptr;
+    std::string name;   // of the virtual table, upper case
     std::string alias, table;
+    // The running statement may scan the table more than once: a read keeps its rows.
+    bool rescanned = true;
     std::vector<FieldDef> fields;
+    // The cursor opened to learn the columns, for the first scan of the next execution.
+    std::unique_ptr<Cursor> pending;
+    std::uint64_t pendingRun = 0;   // db->runs when it was opened
+    std::shared_ptr<ForeignScan> scan;   // the read of the running execution
 };
 
 struct ForeignCursor {
     sqlite3_vtab_cursor base{};
-    std::unique_ptr<Cursor> cur;
-    std::vector<Row> rows;
-    std::size_t at = 0;
+    std::shared_ptr<ForeignScan> scan;
+    std::size_t block = 0, at = 0;   // the row at hand: block number and row in it
     std::int64_t rowid = 0;
-    bool more = true;
+
+    ~ForeignCursor() { detach(); }
+    void detach() {
+        if (scan) scan->readers.erase(this);
+        scan.reset();
+    }
+    bool eof() const { return !scan || block - scan->first >= scan->blocks.size(); }
+    const Row& row() const { return scan->blocks[block - scan->first][at]; }
 };
+
+std::size_t rowBytes(const Row& r) {
+    std::size_t n = sizeof(Row) + r.values.capacity() * sizeof(Value);
+    for (const auto& v : r.values) {
+        if (v.is<std::string>()) n += v.get<std::string>().capacity();
+        else if (v.is<Bytes>()) n += v.get<Bytes>().size();
+        else if (v.is<Decimal>()) n += v.get<Decimal>().text.capacity();
+    }
+    return n;
+}
+
+// The statement ran to its end (or gave up): what its foreign tables hold is no longer needed.
+void releaseForeignRows(LocalSql::Db* db) {
+    for (ForeignVtab* vt : db->foreign) {
+        vt->pending.reset();
+        vt->scan.reset();   // running scans keep theirs
+    }
+}
 
 std::shared_ptr<ForeignTableResolver> resolverOf(LocalSql::Db* db) { return db->resolver ? *db->resolver : nullptr; }
 
@@ -488,12 +552,17 @@ int foreignConnect(sqlite3* h, void* aux, int argc, const char* const* argv, sql
     }
     auto vt = std::make_unique<ForeignVtab>();
     vt->db = db;
+    vt->name = upper(argv[2]);
     vt->alias = unquote(argv[3]);
     vt->table = unquote(argv[4]);
     try {
         auto r = resolverOf(db);
         if (!r) throw EngineError(ErrorCategory::Usage, errc::NotSupported, {"No engine session resolves :" + vt->alias + ":" + vt->table});
-        vt->fields = r->open(vt->alias, vt->table)->fields();
+        // The columns are those of the rows the scan returns: a server may type a column by
+        // the values it holds (SQLite's expressions), which no description without rows gives.
+        vt->pending = r->open(vt->alias, vt->table);
+        vt->pendingRun = db->runs;
+        vt->fields = vt->pending->fields();
     } catch (const std::exception& e) {
         *err = sqlite3_mprintf("%s", e.what());
         return SQLITE_ERROR;
@@ -504,12 +573,15 @@ int foreignConnect(sqlite3* h, void* aux, int argc, const char* const* argv, sql
     schema += ")";
     int rc = sqlite3_declare_vtab(h, schema.c_str());
     if (rc != SQLITE_OK) return rc;
+    db->foreign.insert(vt.get());
     *out = &vt.release()->base;
     return SQLITE_OK;
 }
 
 int foreignDisconnect(sqlite3_vtab* v) {
-    delete reinterpret_cast<ForeignVtab*>(v);
+    auto* vt = reinterpret_cast<ForeignVtab*>(v);
+    vt->db->foreign.erase(vt);
+    delete vt;
     return SQLITE_OK;
 }
 int foreignBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
@@ -524,42 +596,74 @@ int foreignClose(sqlite3_vtab_cursor* c) {
     delete reinterpret_cast<ForeignCursor*>(c);
     return SQLITE_OK;
 }
+// Brings the cursor to a row, reading the next block when it is the first to need it, or to
+// the end of the table.
 int foreignFill(ForeignCursor* c, LocalSql::Db* db) {
-    while (c->at >= c->rows.size() && c->more) {
+    ForeignScan& s = *c->scan;
+    for (;;) {
+        std::size_t i = c->block - s.first;
+        if (i < s.blocks.size()) {
+            if (c->at < s.blocks[i].size()) return SQLITE_OK;
+            ++c->block;
+            c->at = 0;
+            continue;
+        }
+        if (!s.more) return SQLITE_OK;
         if (db->calls.cancelled()) return SQLITE_INTERRUPT;
-        c->at = 0;
-        c->more = c->cur->fetchInto(512, c->rows);
+        if (!s.keeping) {   // only what the running scans have still to read
+            std::size_t oldest = c->block;
+            for (const ForeignCursor* r : s.readers) oldest = std::min(oldest, r->block);
+            for (; s.first < oldest; ++s.first) {
+                s.spare = std::move(s.blocks.front());   // its storage serves the next block
+                s.blocks.pop_front();
+            }
+        }
+        std::vector<Row> rows = std::move(s.spare);
+        s.spare = {};
+        s.more = s.keeping ? s.source->fetch(512, rows) : s.source->fetchInto(512, rows);
+        if (!s.more) s.source.reset();
+        if (s.keeping) {
+            for (const auto& r : rows) s.bytes += rowBytes(r);
+            s.keeping = s.bytes <= db->foreignKeepBytes;
+        }
+        s.blocks.push_back(std::move(rows));
     }
-    return SQLITE_OK;
 }
 int foreignFilter(sqlite3_vtab_cursor* cur, int, const char*, int, sqlite3_value**) {
     auto* c = reinterpret_cast<ForeignCursor*>(cur);
     auto* vt = reinterpret_cast<ForeignVtab*>(cur->pVtab);
     return guarded(cur->pVtab, [&] {
-        c->cur = resolverOf(vt->db)->open(vt->alias, vt->table);
-        c->rows.clear();
-        c->at = 0;
-        c->more = true;
+        c->detach();
+        c->block = c->at = 0;
         c->rowid = 0;
-        return foreignFill(c, reinterpret_cast<ForeignVtab*>(cur->pVtab)->db);
+        LocalSql::Db* db = vt->db;
+        if (!vt->scan || vt->scan->run != db->runs || !vt->scan->keeping) {
+            auto s = std::make_shared<ForeignScan>();
+            s->run = db->runs;
+            s->keeping = vt->rescanned;
+            if (vt->pending && vt->pendingRun + 1 == db->runs) s->source = std::move(vt->pending);
+            else s->source = resolverOf(db)->open(vt->alias, vt->table);
+            vt->pending.reset();
+            vt->scan = std::move(s);
+        }
+        c->scan = vt->scan;
+        c->scan->readers.insert(c);
+        return foreignFill(c, db);
     });
 }
 int foreignNext(sqlite3_vtab_cursor* cur) {
     auto* c = reinterpret_cast<ForeignCursor*>(cur);
-    if (reinterpret_cast<ForeignVtab*>(cur->pVtab)->db->calls.cancelled()) return SQLITE_INTERRUPT;
+    LocalSql::Db* db = reinterpret_cast<ForeignVtab*>(cur->pVtab)->db;
+    if (db->calls.cancelled()) return SQLITE_INTERRUPT;
     ++c->at;
     ++c->rowid;
-    return guarded(cur->pVtab, [&] {
-        return foreignFill(c, reinterpret_cast<ForeignVtab*>(cur->pVtab)->db);
-    });
+    return guarded(cur->pVtab, [&] { return foreignFill(c, db); });
 }
 int foreignEof(sqlite3_vtab_cursor* cur) {
-    auto* c = reinterpret_cast<ForeignCursor*>(cur);
-    return c->at >= c->rows.size();
+    return reinterpret_cast<ForeignCursor*>(cur)->eof();
 }
 int foreignColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int col) {
-    auto* c = reinterpret_cast<ForeignCursor*>(cur);
-    resultValue(ctx, c->rows[c->at].values.at(std::size_t(col)));
+    resultValue(ctx, reinterpret_cast<ForeignCursor*>(cur)->row().values.at(std::size_t(col)));
     return SQLITE_OK;
 }
 int foreignRowid(sqlite3_vtab_cursor* cur, sqlite3_int64* id) {
@@ -598,7 +702,10 @@ public:
             fields_.push_back(fieldFromDecl(sqlite3_column_name(st_, i), sqlite3_column_decltype(st_, i),
                                             rc_ == SQLITE_ROW ? sqlite3_column_type(st_, i) : SQLITE_TEXT));
     }
-    ~SqlCursor() override { sqlite3_finalize(st_); }
+    ~SqlCursor() override {
+        sqlite3_finalize(st_);
+        if (rc_ == SQLITE_ROW) releaseForeignRows(db_.get());
+    }
     const std::vector<FieldDef>& fields() const override { return fields_; }
     bool fetch(std::size_t maxRows, std::vector<Row>& out) override {
         for (std::size_t k = 0; k < maxRows && rc_ == SQLITE_ROW; ++k) {
@@ -609,6 +716,7 @@ public:
             out.push_back(std::move(r));
             RunningCalls::Scope running(db_->calls, db_->h);
             rc_ = sqlite3_step(st_);
+            if (rc_ != SQLITE_ROW) releaseForeignRows(db_.get());
         }
         if (rc_ != SQLITE_ROW && rc_ != SQLITE_DONE) sqlError(db_->h, "", db_->calls.cancelled());
         return rc_ == SQLITE_ROW;
@@ -622,6 +730,59 @@ private:
     std::vector<FieldDef> fields_;
 };
 
+// The foreign tables (names as ForeignVtab::name) that sql may scan more than once, read from
+// its program: a table opened twice (a self-join), or whose scan starts inside a loop (a join's
+// inner loop, a subquery run per row) or inside a subroutine. Every foreign table when the
+// program cannot be read.
+std::set<std::string> rescannedForeign(LocalSql::Db* db, const std::string& sql) {
+    std::set<std::string> all;
+    for (const ForeignVtab* vt : db->foreign) all.insert(vt->name);
+    sqlite3_stmt* st = nullptr;
+    if (all.empty() || sqlite3_prepare_v2(db->h, ("EXPLAIN " + sql).c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return all;
+    }
+    struct Op {
+        std::string code;
+        int p1, p2;
+        std::string p4;
+    };
+    std::vector<Op> ops;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        auto text = [&](int i) {
+            auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            return std::string(t ? t : "");
+        };
+        ops.push_back({text(1), sqlite3_column_int(st, 2), sqlite3_column_int(st, 3), text(5)});
+    }
+    sqlite3_finalize(st);
+    // The program proper runs from 1 to where Init jumps (the set-up that comes back to 1).
+    if (ops.empty() || ops[0].code != "Init") return all;
+    const int end = std::min(ops[0].p2, int(ops.size()));
+    std::map<int, const ForeignVtab*> cursors;   // cursor number -> foreign table
+    std::map<const ForeignVtab*, int> scans;
+    std::set<std::string> out;
+    for (int a = 1; a < end; ++a) {
+        const Op& op = ops[std::size_t(a)];
+        if (op.code == "VOpen" && op.p4.rfind("vtab:", 0) == 0) {
+            auto p = reinterpret_cast<ForeignVtab*>(std::uintptr_t(std::strtoull(op.p4.c_str() + 5, nullptr, 16)));
+            if (db->foreign.count(p)) cursors[op.p1] = p;
+            continue;
+        }
+        if (op.code != "VFilter" || !cursors.count(op.p1)) continue;
+        const ForeignVtab* vt = cursors[op.p1];
+        bool again = ++scans[vt] > 1;
+        for (int b = 1; b < end && !again; ++b) {
+            const Op& j = ops[std::size_t(b)];
+            bool loops = j.code == "Next" || j.code == "Prev" || j.code == "VNext" || j.code == "SorterNext" ||
+                         j.code == "Goto";
+            again = (loops && b > a && j.p2 <= a) || (j.code == "Gosub" && j.p2 <= a && b != a);
+        }
+        if (again) out.insert(vt->name);
+    }
+    return out;
+}
+
 class SqlStatement : public Statement {
 public:
     SqlStatement(std::shared_ptr<LocalSql::Db> db, std::string sql) : db_(std::move(db)), sql_(std::move(sql)) {
@@ -629,6 +790,7 @@ public:
         if (sqlite3_prepare_v2(db_->h, sql_.c_str(), -1, &st, nullptr) != SQLITE_OK) sqlError(db_->h, "");
         params_ = std::size_t(sqlite3_bind_parameter_count(st));
         sqlite3_finalize(st);
+        rescanned_ = rescannedForeign(db_.get(), sql_);
     }
     void bind(std::size_t index, const Value& value, FieldType) override {
         if (binds_.size() <= index) binds_.resize(index + 1);
@@ -636,16 +798,20 @@ public:
     }
     std::unique_ptr<Cursor> execute() override {
         RunningCalls::Scope running(db_->calls, db_->h);
+        ++db_->runs;
+        for (ForeignVtab* vt : db_->foreign) vt->rescanned = rescanned_.count(vt->name) > 0;
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db_->h, sql_.c_str(), -1, &st, nullptr) != SQLITE_OK) sqlError(db_->h, "");
         for (std::size_t i = 0; i < binds_.size(); ++i) bindOne(st, int(i + 1), binds_[i]);
         int rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW) releaseForeignRows(db_.get());
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
             sqlite3_finalize(st);
             sqlError(db_->h, "", db_->calls.cancelled());
         }
         if (sqlite3_column_count(st) == 0) {
             while (rc == SQLITE_ROW) rc = sqlite3_step(st);
+            releaseForeignRows(db_.get());
             if (rc != SQLITE_DONE) {   // a failure after the first row is no success either
                 sqlite3_finalize(st);
                 sqlError(db_->h, "", db_->calls.cancelled());
@@ -676,6 +842,7 @@ private:
     std::size_t params_ = 0;
     std::vector<Value> binds_;
     std::int64_t affected_ = 0;
+    std::set<std::string> rescanned_;   // of the foreign tables
 };
 
 class DdlRun : public Statement {
@@ -760,6 +927,8 @@ LocalSql::~LocalSql() {
     db_->conn = nullptr;
     db_->resolver = nullptr;
 }
+
+void LocalSql::setForeignKeepBytes(std::size_t bytes) { db_->foreignKeepBytes = bytes; }
 
 void LocalSql::invalidate() {
     for (const auto& t : db_->tables) {

@@ -1,8 +1,8 @@
 // The local SQL of a directory connection: an in-memory SQLite database in which every table
 // file is a virtual table, named as listed ("ORDERS.DBF") and by its bare name when that is
 // unambiguous. Alias-qualified names (":ALIAS:TABLE") become virtual tables over the foreign
-// resolver's cursors, quoted paths ("/data/X.DBF") over that file. The local DDL is carried out
-// on the files by the connection.
+// resolver's cursors, each table read once per execution of a statement; quoted paths
+// ("/data/X.DBF") over that file. The local DDL is carried out on the files by the connection.
 #pragma once
 
 #include <map>
@@ -15,6 +15,10 @@ struct sqlite3;
 
 namespace vlm::engine::local {
 
+// The rows of another database's table that a statement keeps, so that it reads the table once
+// however often it scans it (a join's inner loop); beyond this a rescan reads it again.
+inline constexpr std::size_t kForeignKeepBytes = std::size_t(64) << 20;
+
 class DirConnection;
 
 class LocalSql {
@@ -26,6 +30,8 @@ public:
     void cancelRunning();
     // Forget the virtual tables: the directory's tables changed.
     void invalidate();
+    // The rows of each other database's table a statement keeps for its rescans, in bytes.
+    void setForeignKeepBytes(std::size_t bytes);
 
     // Quotes NAME.EXT table references that stand unquoted in the text ("Delete From ORDERS.DBF").
     std::string quoteTableNames(const std::string& sql) const;
