@@ -108,7 +108,12 @@ TFormAppend::TFormAppend(panels::TPanels& panels, const std::string& destTable, 
     box->addWidget(status);
 
     const Side active = panels_.active();
-    ETableDest->setText(toQ(destTable).toUpper());
+    // Upper case where names match without case (a folder of tables); a server's table keeps
+    // the name its catalog lists, which the append uses: "public.parts" upper-cased is another
+    // table, or none, on PostgreSQL, as is a quoted "Staff" on Firebird.
+    engine::Database& dest = panels_.database(active);
+    const bool local = dest.connected() && !dest.connection().capabilities().sqlBased;
+    ETableDest->setText(local ? toQ(destTable).toUpper() : toQ(destTable));
     EDBDest->setText(toQ(panels_.database(active).databaseName()));
     EDBSource->setText(toQ(panels_.database(otherSide(active)).databaseName()));
     fillSourceList();

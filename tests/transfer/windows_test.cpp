@@ -203,6 +203,43 @@ TEST_F(Windows, AppendPreparesEditsItsMappingAndAppends) {
     EXPECT_FALSE(w->isVisible());
 }
 
+// A server table keeps the name its catalog lists: a quoted mixed-case Firebird table is
+// appended to under its own name, not an upper-cased one that names no table.
+TEST_F(Windows, AppendIntoAServerTableUnderItsOwnName) {
+    const std::string fdb = (base_ / "staff.fdb").string();
+    {
+        engine::Database db;
+        db.setDatabaseName("INTRBASE:" + fdb);
+        db.params() = {"USER NAME=SYSDBA", "PASSWORD=masterkey", "CREATE=TRUE"};
+        db.open();
+        db.connection().prepare("CREATE TABLE \"Staff\" (ID INTEGER, NAME VARCHAR(40))")->execute();
+    }
+    panels_->runLogin = [](const QString&, std::string& u, std::string& p) {
+        u = "SYSDBA";
+        p = "masterkey";
+        return true;
+    };
+    panels_->chooseDatabase(Side::Left, QString::fromStdString(fdb));
+    ASSERT_TRUE(panels_->database(Side::Left).connected()) << messages_.join("\n").toStdString();
+    focus(Side::Left, QStringLiteral("Staff"));
+    form_->commands().trigger(cmd::AppendFrom1);
+    TFormAppend* w = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* a = qobject_cast<TFormAppend*>(t); a && a->isVisible()) w = a;
+    ASSERT_NE(w, nullptr) << messages_.join("\n").toStdString();
+    EXPECT_EQ(w->ETableDest->text(), QStringLiteral("Staff"));
+    w->MemoSQL->setPlainText(QStringLiteral("select CUSTNO, NAME from CUSTOMER.DBF"));
+    w->MemoMaps->setPlainText(QStringLiteral("ID=CUSTNO\nNAME=NAME"));
+    w->BAppend->setEnabled(true);
+    EXPECT_TRUE(w->BAppendClick()) << messages_.join("\n").toStdString();
+    engine::Query q;
+    q.setDatabase(&panels_->database(Side::Left));
+    q.setSql("select count(*) from \"Staff\"");
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), count(right_, "CUSTOMER.DBF"));
+    w->close();
+}
+
 TEST_F(Windows, CompareShowsTheLogInTheWindow) {
     EXPECT_TRUE(form_->commands().isEnabled(cmd::Comparetables1));
     const std::string log = (base_ / "TBLSCOMP.LOG").string();
