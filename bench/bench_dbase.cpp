@@ -6,6 +6,9 @@
 //   bench_dbase records DIR      every record through the Table dataset, no field read
 //   bench_dbase sql DIR          the aggregate through local SQL, then the same rows in a
 //                                native SQLite table; prints both times and their ratio
+//   bench_dbase join DIR ROWS [plain]  writes DIR/CUST.DBF and DIR/ORDS.DBF of ROWS records each
+//                                and times their join on CUSTNO through local SQL with the
+//                                equality index, and with "plain" also scanning per outer row
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -156,12 +159,55 @@ static int sql(const std::string& dir) {
     return 0;
 }
 
+// Two tables of rows records joined on a column: the time with the equality index, and (plain)
+// with a scan of the inner table per outer row.
+static int join(const std::string& dir, long rows, bool plain) {
+    ::mkdir(dir.c_str(), 0755);
+    auto c = [](const char* n, const char* t, int s = -1, int sc = -1) { return localFieldType(n, t, s, sc); };
+    for (const char* name : {"CUST", "ORDS"}) {
+        std::string p = dir + "/" + name + ".DBF";
+        posixFileSystem().remove(p);
+        dbase::DbaseFormat().create(posixFileSystem(), p, {c("CUSTNO", "NUMERIC", 9, 0), c("NAME", "CHAR", 20)}, {}, {0, ""});
+        auto t = dbase::DbfTable::open(posixFileSystem(), p, {true, false});
+        for (long i = 0; i < rows; ++i) {
+            long k = name[0] == 'C' ? i : (i * 7919) % rows;   // every customer once, in another order
+            t->appendRecord({Value(std::int64_t(k)), Value(std::string(name) + " " + std::to_string(k))});
+        }
+    }
+    auto conn = DriverRegistry::standard().create("STANDARD")->connect({dir, {}}, nullTracer());
+    auto* dirConn = dynamic_cast<DirConnection*>(conn.get());
+    if (!dirConn) return 1;
+    const char* q = "select c.NAME, o.NAME from CUST c join ORDS o on o.CUSTNO = c.CUSTNO";
+    auto run = [&](bool index) {
+        dirConn->setLocalEqualityIndex(index);
+        auto t0 = Clock::now();
+        auto cur = conn->prepare(q)->execute();
+        std::vector<Row> out;
+        std::size_t n = 0;
+        while (true) {
+            out.clear();
+            bool more = cur->fetch(1000, out);
+            n += out.size();
+            if (!more) break;
+        }
+        std::printf("join %ld x %ld, %s: %.3fs, %zu rows\n", rows, rows, index ? "equality index" : "scan per row", since(t0), n);
+        return since(t0);
+    };
+    double indexed = run(true);
+    if (plain) {
+        double scanned = run(false);
+        std::printf("ratio scan/index: %.1f\n", scanned / indexed);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc >= 4 && !std::strcmp(argv[1], "gen")) return gen(argv[2], std::atol(argv[3]), argc >= 5 ? std::atoi(argv[4]) : 0);
     if (argc >= 3 && !std::strcmp(argv[1], "scan")) return scan(argv[2]);
     if (argc >= 3 && !std::strcmp(argv[1], "sql")) return sql(argv[2]);
+    if (argc >= 4 && !std::strcmp(argv[1], "join")) return join(argv[2], std::atol(argv[3]), argc >= 5 && !std::strcmp(argv[4], "plain"));
     if (argc >= 3 && !std::strcmp(argv[1], "dataset")) return datasetScan(argv[2], true);
     if (argc >= 3 && !std::strcmp(argv[1], "records")) return datasetScan(argv[2], false);
-    std::fprintf(stderr, "usage: bench_dbase gen DIR ROWS | scan DIR | dataset DIR | records DIR | sql DIR\n");
+    std::fprintf(stderr, "usage: bench_dbase gen DIR ROWS | scan DIR | dataset DIR | records DIR | sql DIR | join DIR ROWS [plain]\n");
     return 2;
 }

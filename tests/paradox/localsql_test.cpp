@@ -3,6 +3,7 @@
 // dBase and Paradox tables of one directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/drivers/local/dir/localdriver.h"
@@ -127,6 +128,42 @@ TEST_F(LocalSql, AlterAndPackKeepTheRecords) {
     exec("delete from CLIENTS where CUSTNO > 2200");
     conn->packTable("CLIENTS.DB", nullptr);
     EXPECT_EQ(query("select CUSTNO, COMPANY from CLIENTS"), (Rows{{"2101", "Larchmont Bicycle Works"}, {"2120", "Okapi Tea Traders"}}));
+}
+
+// Lookups of a join on a column of a Paradox table (an index built once per statement) give the
+// rows of the plain scans, also when a statement moves records of a keyed table.
+TEST_F(LocalSql, JoinsOnAColumnGiveThePlainScansRows) {
+    auto* dc = dynamic_cast<DirConnection*>(conn.get());
+    ASSERT_TRUE(dc);
+    for (const char* t : {"P1.DB", "P2.DB"}) {
+        exec(std::string("create table \"") + t + "\" (ID INTEGER, CUSTNO NUMERIC(8,0), CITY CHARACTER(20), PRIMARY KEY (ID))");
+        exec(std::string("insert into \"") + t + "\" select CUSTNO - 2000, CUSTNO, upper(CITY) from CLIENTS");
+        exec(std::string("insert into \"") + t + "\" values (500, 2101, NULL), (501, NULL, 'x')");
+    }
+    const char* const queries[] = {
+        "select c.COMPANY, p.ID from CLIENTS c join \"P1.DB\" p on p.CUSTNO = c.CUSTNO",
+        "select c.COMPANY, p.ID from CLIENTS c join \"P1.DB\" p on p.CITY = c.CITY collate nocase",
+        "select p.ID, q.ID from \"P1.DB\" p join \"P1.DB\" q on q.CUSTNO = p.ID + 2000",
+        "select c.CUSTNO, (select count(*) from \"P1.DB\" p where p.CUSTNO = c.CUSTNO) from CLIENTS c",
+    };
+    for (const char* sql : queries) {
+        dc->setLocalEqualityIndex(false);
+        Rows want = query(sql);
+        dc->setLocalEqualityIndex(true);
+        Rows got = query(sql);
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_FALSE(want.empty()) << sql;
+        EXPECT_EQ(got, want) << sql;
+    }
+    // The keys change, so the records move in the file while the statement runs.
+    const std::string change = " set ID = ID + 1000 where CUSTNO in (select c.CUSTNO from CLIENTS c join ";
+    dc->setLocalEqualityIndex(false);
+    std::int64_t plain = exec("update \"P1.DB\"" + change + "\"P1.DB\" q on q.CUSTNO = c.CUSTNO where q.ID < 400)");
+    dc->setLocalEqualityIndex(true);
+    EXPECT_EQ(exec("update \"P2.DB\"" + change + "\"P2.DB\" q on q.CUSTNO = c.CUSTNO where q.ID < 400)"), plain);
+    EXPECT_GT(plain, 0);
+    EXPECT_EQ(query("select * from \"P2.DB\""), query("select * from \"P1.DB\""));
 }
 
 }  // namespace

@@ -330,6 +330,8 @@ DirConnection::~DirConnection() = default;
 void DirConnection::cancelRunning() { sql_->cancelRunning(); }
 void DirConnection::setForeignKeepBytes(std::size_t bytes) { sql_->setForeignKeepBytes(bytes); }
 
+void DirConnection::setLocalEqualityIndex(bool on, std::int64_t maxRows) { sql_->setEqualityIndex(on, maxRows); }
+
 void DirConnection::setForeignResolver(std::shared_ptr<ForeignTableResolver> resolver) { resolver_ = std::move(resolver); }
 
 void DirConnection::setNewTableLanguageDriver(const std::string& formatType, const std::string& languageDriver) {

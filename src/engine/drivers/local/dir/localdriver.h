@@ -33,6 +33,10 @@ struct ForeignTableResolver {
 
 class LocalSql;
 
+// The records of a table file that a local SQL statement indexes for the lookups of a join on a
+// column (16 bytes each: 256 MiB); a bigger table is scanned per lookup.
+inline constexpr std::int64_t kEqualityIndexRows = std::int64_t(16) << 20;
+
 class DirConnection : public Connection {
 public:
     // dir empty: no database; only alias-qualified names and quoted file paths reach tables.
@@ -46,6 +50,10 @@ public:
     // Memory for the rows of other databases' tables that a local SQL statement keeps so as to
     // read each table once (default kForeignKeepBytes per table); beyond it a rescan reads again.
     void setForeignKeepBytes(std::size_t bytes);
+    // Whether the local SQL looks up equal values of a column (a join's inner loop) in an index
+    // built once per statement for tables of at most maxRows records, rather than scanning the
+    // table per lookup. On by default; off gives the plain scans (to compare against).
+    void setLocalEqualityIndex(bool on, std::int64_t maxRows = kEqualityIndexRows);
     const std::string& directory() const { return dir_; }
     FileSystem& fileSystem() { return fs_; }
 

@@ -6,7 +6,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
 #include <deque>
 #include <set>
 
@@ -21,6 +28,7 @@ namespace vlm::engine::local {
 
 namespace {
 struct ForeignVtab;
+struct FileVtab;
 }
 
 struct LocalSql::Db {
@@ -35,6 +43,10 @@ struct LocalSql::Db {
     std::uint64_t runs = 0;
     std::set<ForeignVtab*> foreign;   // the foreign tables made, which keep rows between scans
     std::size_t foreignKeepBytes = kForeignKeepBytes;   // rows kept of each, at most
+    std::set<FileVtab*> files;   // the table files made, which keep equality indexes per execution
+    bool equalityIndex = true;   // whether a lookup on a column may use one
+    std::int64_t equalityIndexRows = kEqualityIndexRows;   // records of a table indexed, at most
+    std::uint64_t writes = 0;   // records changed through the virtual tables so far
     ~Db() {
         if (h) sqlite3_close_v2(h);
     }
@@ -202,6 +214,8 @@ Value valueFor(sqlite3_value* v, const FieldDef* f) {
 
 // ---- virtual table over a table file ----------------------------------------------------
 
+struct EqualityIndex;
+
 struct FileVtab {
     sqlite3_vtab base{};
     LocalSql::Db* db = nullptr;
@@ -212,6 +226,8 @@ struct FileVtab {
     // while SQLite keeps the record numbers it read at the start of the statement: where each
     // of those records is now, filled on the first move of a statement.
     std::vector<std::int64_t> moved;
+    // Equality indexes of the running execution by column (see EqualityIndex).
+    std::map<int, std::shared_ptr<EqualityIndex>> equality;
 };
 
 // The current record number of the record the statement knew as rowid.
@@ -241,7 +257,112 @@ struct FileCursor {
     std::int64_t rec = 0, count = 0;
     bool soft = false;
     bool single = false;
+    bool listed = false;   // returns the records of hits (an equality lookup) instead of a scan
+    std::vector<std::int64_t> hits;
+    std::size_t hit = 0;
 };
+
+// ---- equality index ------------------------------------------------------------------------
+//
+// A join "on o.CUSTNO = c.CUSTNO" looks up the inner table once per outer row. Without an index
+// every lookup scans the file; so the first lookup on a column in an execution reads the table
+// once into a sorted list of (key hash, record), and the lookups that follow search it. SQLite
+// checks every row returned against the constraint again (the constraint is not omitted), so a
+// lookup only has to return at least the records SQLite takes as equal. Keys are built so that
+// values SQLite may compare as equal always meet: under column affinity a text that reads as a
+// number equals that number, NOCASE ignores the case of ASCII letters, RTRIM trailing blanks,
+// and an integer equals the same real. So a key is that of the number for every number and for
+// a text that reads fully as one (blanks around it trimmed), rounded to 14 significant digits,
+// and the trimmed, lower-cased text otherwise; a lookup of a number also tries the keys just
+// above and below it, where a number rendered as text or a text read as a number may land when
+// rounded another way. NULL is in no key: "= NULL" is never true.
+
+struct EqualityIndex {
+    std::uint64_t run = 0;      // the execution it was built for
+    std::uint64_t writes = 0;   // Db::writes when built: a change since makes it stale
+    bool complete = false;      // false: the table was too big, lookups scan it
+    std::vector<std::pair<std::uint64_t, std::int64_t>> entries;   // sorted
+};
+
+std::uint64_t textHash(char tag, std::string_view s) {
+    std::string k(1, tag);
+    k.append(s);
+    return std::hash<std::string>{}(k);
+}
+
+std::uint64_t numberKey(double d) {
+    if (d == 0) d = 0;   // -0 too
+    char b[64];
+    auto r = std::to_chars(b, b + sizeof b, d, std::chars_format::general, 14);
+    return textHash('n', std::string_view(b, std::size_t(r.ptr - b)));
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The number a text reads as in full, if any (in the C locale, whatever the program's is). It
+// takes more than SQLite does (hexadecimal, "inf"), which only puts more records under a key.
+std::optional<double> textNumber(std::string_view s) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    if (s.empty() || isBlank(s.front())) return std::nullopt;
+    std::string z(s);
+    char* end = nullptr;
+    double d = strtod_l(z.c_str(), &end, c);
+    if (end != z.c_str() + z.size() || std::isnan(d)) return std::nullopt;
+    return d;
+}
+
+// Adds the keys a value is looked up by: several for a number, none for NULL.
+void numberKeys(double d, bool probe, std::vector<std::uint64_t>& out) {
+    if (std::isnan(d)) return;   // SQLite holds NaN as NULL
+    out.push_back(numberKey(d));
+    if (probe && std::isfinite(d) && d != 0) {
+        out.push_back(numberKey(d * (1 - 1e-14)));
+        out.push_back(numberKey(d * (1 + 1e-14)));
+    }
+}
+void textKeys(std::string_view s, bool probe, std::vector<std::uint64_t>& out) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    if (auto d = textNumber(s)) return numberKeys(*d, probe, out);
+    std::string low(s);
+    for (char& c : low)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    out.push_back(textHash('t', low));
+}
+
+// The keys of a field value as the table gives it to SQLite (see resultValue).
+void valueKeys(const Value& v, std::vector<std::uint64_t>& out) {
+    if (v.isNull()) return;
+    if (v.is<bool>()) return numberKeys(v.get<bool>() ? 1 : 0, false, out);
+    if (v.is<std::int64_t>()) return numberKeys(double(v.get<std::int64_t>()), false, out);
+    if (v.is<double>()) return numberKeys(v.get<double>(), false, out);
+    if (v.is<Decimal>()) return numberKeys(std::strtod(v.get<Decimal>().text.c_str(), nullptr), false, out);
+    if (v.is<Bytes>()) {
+        const Bytes& b = v.get<Bytes>();
+        out.push_back(textHash('b', std::string_view(reinterpret_cast<const char*>(b.data()), b.size())));
+        return;
+    }
+    if (v.is<Date>()) return textKeys(dateText(v.get<Date>()), false, out);
+    if (v.is<std::string>()) return textKeys(v.get<std::string>(), false, out);
+    textKeys(v.asText(), false, out);   // times and timestamps as text
+}
+
+// The keys a value SQLite looks up may meet.
+void probeKeys(sqlite3_value* v, std::vector<std::uint64_t>& out) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return;
+    case SQLITE_INTEGER: return numberKeys(double(sqlite3_value_int64(v)), true, out);
+    case SQLITE_FLOAT: return numberKeys(sqlite3_value_double(v), true, out);
+    case SQLITE_BLOB: {
+        auto p = static_cast<const char*>(sqlite3_value_blob(v));
+        out.push_back(textHash('b', std::string_view(p ? p : "", std::size_t(sqlite3_value_bytes(v)))));
+        return;
+    }
+    default:
+        textKeys(std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(v)), std::size_t(sqlite3_value_bytes(v))),
+                 true, out);
+    }
+}
 
 void setError(sqlite3_vtab* vt, const std::string& msg) {
     sqlite3_free(vt->zErrMsg);
@@ -291,18 +412,20 @@ int fileConnect(sqlite3* h, void* aux, int argc, const char* const* argv, sqlite
     schema += ")";
     int rc = sqlite3_declare_vtab(h, schema.c_str());
     if (rc != SQLITE_OK) return rc;
+    db->files.insert(vt.get());
     *out = &vt.release()->base;
     return SQLITE_OK;
 }
 
 int fileDisconnect(sqlite3_vtab* v) {
-    delete reinterpret_cast<FileVtab*>(v);
+    auto* vt = reinterpret_cast<FileVtab*>(v);
+    vt->db->files.erase(vt);
+    delete vt;
     return SQLITE_OK;
 }
 
 int fileBestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
     auto* vt = reinterpret_cast<FileVtab*>(v);
-    (void)vt;
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& c = info->aConstraint[i];
         if (c.usable && c.iColumn == -1 && c.op == SQLITE_INDEX_CONSTRAINT_EQ) {
@@ -312,6 +435,19 @@ int fileBestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
             info->estimatedCost = 1;
             info->estimatedRows = 1;
             info->idxFlags = SQLITE_INDEX_SCAN_UNIQUE;
+            return SQLITE_OK;
+        }
+    }
+    // An equality on a column: a lookup in the column's equality index (idxNum 2 + column).
+    // SQLite still checks the rows it returns (omit 0), so the lookup may return more.
+    for (int i = 0; i < info->nConstraint && vt->db->equalityIndex; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (c.usable && c.iColumn >= 0 && c.op == SQLITE_INDEX_CONSTRAINT_EQ) {
+            info->aConstraintUsage[i].argvIndex = 1;
+            info->aConstraintUsage[i].omit = 0;
+            info->idxNum = 2 + c.iColumn;
+            info->estimatedCost = 10;
+            info->estimatedRows = 10;
             return SQLITE_OK;
         }
     }
@@ -349,11 +485,67 @@ int skipDeleted(FileCursor* c, LocalSql::Db* db) {
     return SQLITE_OK;
 }
 
+// The equality index of the column for the running execution, built by one scan of the table
+// when it is first needed; null where lookups have to scan (the table is too big, or it changed
+// since it was indexed). rc: SQLITE_INTERRUPT when a cancel stopped the scan.
+std::shared_ptr<EqualityIndex> equalityIndexOf(FileVtab* vt, FileCursor* c, int col, int& rc) {
+    LocalSql::Db* db = vt->db;
+    auto& slot = vt->equality[col];
+    if (!slot || slot->run != db->runs) {
+        auto idx = std::make_shared<EqualityIndex>();
+        idx->run = db->runs;
+        idx->writes = db->writes;
+        std::int64_t n = c->table->recordCount();
+        if (n <= db->equalityIndexRows) {
+            idx->entries.reserve(std::size_t(n));
+            std::vector<std::uint64_t> keys;
+            for (std::int64_t r = 0; r < n; ++r) {
+                if ((r & 1023) == 0 && db->calls.cancelled()) {
+                    rc = SQLITE_INTERRUPT;
+                    return nullptr;
+                }
+                if (c->soft && c->table->isDeleted(r)) continue;
+                keys.clear();
+                valueKeys(c->table->readField(r, col), keys);
+                for (auto k : keys) idx->entries.emplace_back(k, r);
+            }
+            std::sort(idx->entries.begin(), idx->entries.end());
+            idx->complete = true;
+        }
+        slot = std::move(idx);
+    }
+    if (!slot->complete || slot->writes != db->writes) return nullptr;
+    return slot;
+}
+
 int fileFilter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3_value** argv) {
     auto* c = reinterpret_cast<FileCursor*>(cur);
     return guarded(cur->pVtab, [&] {
         c->count = c->table->recordCount();
         c->single = false;
+        c->listed = false;
+        if (idxNum >= 2 && argc == 1 && idxNum - 2 < int(reinterpret_cast<FileVtab*>(cur->pVtab)->fields.size())) {
+            int rc = SQLITE_OK;
+            auto idx = equalityIndexOf(reinterpret_cast<FileVtab*>(cur->pVtab), c, idxNum - 2, rc);
+            if (rc != SQLITE_OK) return rc;
+            if (idx) {
+                std::vector<std::uint64_t> keys;
+                probeKeys(argv[0], keys);
+                c->hits.clear();
+                for (auto k : keys) {
+                    auto from = std::lower_bound(idx->entries.begin(), idx->entries.end(), std::pair(k, std::int64_t(-1)));
+                    for (; from != idx->entries.end() && from->first == k; ++from) c->hits.push_back(from->second);
+                }
+                if (keys.size() > 1) {
+                    std::sort(c->hits.begin(), c->hits.end());
+                    c->hits.erase(std::unique(c->hits.begin(), c->hits.end()), c->hits.end());
+                }
+                c->listed = true;
+                c->hit = 0;
+                c->rec = c->hits.empty() ? c->count : c->hits[0];
+                return SQLITE_OK;
+            }
+        }
         if (idxNum == 1 && argc == 1) {
             std::int64_t r = sqlite3_value_int64(argv[0]);
             c->single = true;
@@ -370,6 +562,11 @@ int fileNext(sqlite3_vtab_cursor* cur) {
     auto* c = reinterpret_cast<FileCursor*>(cur);
     LocalSql::Db* db = reinterpret_cast<FileVtab*>(cur->pVtab)->db;
     if (db->calls.cancelled()) return SQLITE_INTERRUPT;   // every row: a scan inside a join stops too
+    if (c->listed) {
+        ++c->hit;
+        c->rec = c->hit < c->hits.size() ? c->hits[c->hit] : c->count;
+        return SQLITE_OK;
+    }
     ++c->rec;
     return guarded(cur->pVtab, [&] { return skipDeleted(c, db); });
 }
@@ -394,6 +591,7 @@ int fileRowid(sqlite3_vtab_cursor* cur, sqlite3_int64* id) {
 
 int fileUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
     auto* vt = reinterpret_cast<FileVtab*>(v);
+    ++vt->db->writes;   // the equality indexes built so far no longer hold
     return guarded(v, [&] {
         TableFile& t = writerOf(vt);
         bool shifts = !t.supportsSoftDelete();
@@ -534,12 +732,14 @@ std::size_t rowBytes(const Row& r) {
     return n;
 }
 
-// The statement ran to its end (or gave up): what its foreign tables hold is no longer needed.
-void releaseForeignRows(LocalSql::Db* db) {
+// The statement ran to its end (or gave up): what its foreign tables hold and the equality
+// indexes of its table files are no longer needed.
+void releaseKeptRows(LocalSql::Db* db) {
     for (ForeignVtab* vt : db->foreign) {
         vt->pending.reset();
         vt->scan.reset();   // running scans keep theirs
     }
+    for (FileVtab* vt : db->files) vt->equality.clear();   // cursors keep their hits
 }
 
 std::shared_ptr<ForeignTableResolver> resolverOf(LocalSql::Db* db) { return db->resolver ? *db->resolver : nullptr; }
@@ -704,7 +904,7 @@ public:
     }
     ~SqlCursor() override {
         sqlite3_finalize(st_);
-        if (rc_ == SQLITE_ROW) releaseForeignRows(db_.get());
+        if (rc_ == SQLITE_ROW) releaseKeptRows(db_.get());
     }
     const std::vector<FieldDef>& fields() const override { return fields_; }
     bool fetch(std::size_t maxRows, std::vector<Row>& out) override {
@@ -716,7 +916,7 @@ public:
             out.push_back(std::move(r));
             RunningCalls::Scope running(db_->calls, db_->h);
             rc_ = sqlite3_step(st_);
-            if (rc_ != SQLITE_ROW) releaseForeignRows(db_.get());
+            if (rc_ != SQLITE_ROW) releaseKeptRows(db_.get());
         }
         if (rc_ != SQLITE_ROW && rc_ != SQLITE_DONE) sqlError(db_->h, "", db_->calls.cancelled());
         return rc_ == SQLITE_ROW;
@@ -804,14 +1004,14 @@ public:
         if (sqlite3_prepare_v2(db_->h, sql_.c_str(), -1, &st, nullptr) != SQLITE_OK) sqlError(db_->h, "");
         for (std::size_t i = 0; i < binds_.size(); ++i) bindOne(st, int(i + 1), binds_[i]);
         int rc = sqlite3_step(st);
-        if (rc != SQLITE_ROW) releaseForeignRows(db_.get());
+        if (rc != SQLITE_ROW) releaseKeptRows(db_.get());
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
             sqlite3_finalize(st);
             sqlError(db_->h, "", db_->calls.cancelled());
         }
         if (sqlite3_column_count(st) == 0) {
             while (rc == SQLITE_ROW) rc = sqlite3_step(st);
-            releaseForeignRows(db_.get());
+            releaseKeptRows(db_.get());
             if (rc != SQLITE_DONE) {   // a failure after the first row is no success either
                 sqlite3_finalize(st);
                 sqlError(db_->h, "", db_->calls.cancelled());
@@ -929,6 +1129,11 @@ LocalSql::~LocalSql() {
 }
 
 void LocalSql::setForeignKeepBytes(std::size_t bytes) { db_->foreignKeepBytes = bytes; }
+
+void LocalSql::setEqualityIndex(bool on, std::int64_t maxRows) {
+    db_->equalityIndex = on;
+    db_->equalityIndexRows = maxRows;
+}
 
 void LocalSql::invalidate() {
     for (const auto& t : db_->tables) {

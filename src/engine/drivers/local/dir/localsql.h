@@ -32,6 +32,9 @@ public:
     void invalidate();
     // The rows of each other database's table a statement keeps for its rescans, in bytes.
     void setForeignKeepBytes(std::size_t bytes);
+    // Whether a lookup on a column of a table file (a join's inner loop) uses an index the
+    // statement builds by one scan of the table, and of tables of at most how many records.
+    void setEqualityIndex(bool on, std::int64_t maxRows);
 
     // Quotes NAME.EXT table references that stand unquoted in the text ("Delete From ORDERS.DBF").
     std::string quoteTableNames(const std::string& sql) const;
