@@ -358,9 +358,10 @@ void probeKeys(sqlite3_value* v, std::vector<std::uint64_t>& out) {
         out.push_back(textHash('b', std::string_view(p ? p : "", std::size_t(sqlite3_value_bytes(v)))));
         return;
     }
-    default:
-        textKeys(std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(v)), std::size_t(sqlite3_value_bytes(v))),
-                 true, out);
+    default: {
+        auto p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        textKeys(std::string_view(p ? p : "", p ? std::size_t(sqlite3_value_bytes(v)) : 0), true, out);
+    }
     }
 }
 
