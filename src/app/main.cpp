@@ -14,7 +14,6 @@
 #include "shell/textform.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <QPointer>
@@ -52,6 +51,7 @@
 #endif
 #ifdef VLM_HAVE_SQLEXEC
 #include "sqlexec/commands.h"
+#include "sqlexec/formscript.h"
 #endif
 
 namespace {
@@ -166,19 +166,19 @@ int main(int argc, char** argv) {
         if (!notice.isEmpty())
             QMetaObject::invokeMethod(built, [built, notice] { built->prompts().message(notice); }, Qt::QueuedConnection);
     }
-    // --type-script TEXT (the end-signal test): F6 after the start-up and TEXT typed into the
-    // script window's tab, left unsaved.
+#ifdef VLM_HAVE_SQLEXEC
+    // --type-script TEXT (the end-signal test): the script window of the active panel opened
+    // after the start-up and TEXT typed into its tab, left unsaved.
     if (const qsizetype at = QCoreApplication::arguments().indexOf(QStringLiteral("--type-script"));
         at > 0 && at + 1 < QCoreApplication::arguments().size()) {
         const QString text = QCoreApplication::arguments().at(at + 1);
         QMetaObject::invokeMethod(built, [built, text] {
-            QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
-            QApplication::sendEvent(built->listBox(vlm::shell::Side::Left), &f6);
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String("FormScript"))
-                    if (auto* editor = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))) editor->insertPlainText(text);
+            if (vlm::panels::TPanels* panels = vlm::panels::panelsOf(*built))
+                if (vlm::sqlexec::TFormScript* w = vlm::sqlexec::openScriptWindow(*panels))
+                    if (QPlainTextEdit* editor = w->currentEditor()) editor->insertPlainText(text);
         }, Qt::QueuedConnection);
     }
+#endif
     QPointer<vlm::shell::TForm1> guard(built);
     if (endRequested) {
         // A start-up cut short (its dialogs rejected) leaves the settings file as it was.
