@@ -540,12 +540,9 @@ void TFormScript::BExcelClick() {
     std::string st;
     if (!selectAtCaret(st, QStringLiteral("Can not transform result of non SELECT statement to Excel!"))) return;
     const std::string file = fromQ(panels_.form().programDir()) + "SQLRESULT.xlsx";
-    transfer::ExportOptions o;
-    o.fields = "*";
     const bool done = runUnderProgress(
         pickQ("Выполнить и сохранить в Excel", "Execute And Result To Escel"),
-        // The statement as a derived table: the workbook writer reads "Select * From (...) R".
-        [&](engine::Progress& p) { transfer::exportXlsx(db_, "(" + st + ") R", file, o, &p); },
+        [&](engine::Progress& p) { transfer::exportQueryXlsx(db_, st, file, &p); },
         [this] { db_.cancelRunning(); });
     if (done && openWorkbook(toQ(file))) panels_.showMessage(QStringLiteral("Select <Excel> on taskbar for use!"));
 }

@@ -465,10 +465,9 @@ std::int64_t exportText(engine::Database& db, const std::string& table, const st
     return n;
 }
 
-std::int64_t exportXlsx(engine::Database& db, const std::string& table, const std::string& file,
-                        const ExportOptions& o, engine::Progress* progress) {
-    auto cur = openExport(db, table, o);
-    const auto& defs = cur->fields();
+namespace {
+std::int64_t writeXlsx(Cursor& source, const std::string& file, engine::Progress* progress) {
+    const auto& defs = source.fields();
     PendingFile out(file);
     lxw_workbook_options wo{};
     wo.constant_memory = LXW_TRUE;
@@ -489,12 +488,12 @@ std::int64_t exportXlsx(engine::Database& db, const std::string& table, const st
     auto check = [&](lxw_error e, std::int64_t row, const std::string& column) {
         if (e != LXW_NO_ERROR) dataError(cellName(row, column) + ": " + lxw_strerror(e));
     };
-    const std::int64_t total = cur->rowCount();
+    const std::int64_t total = source.rowCount();
     std::int64_t n = 0;
     std::vector<Row> rows;
     constexpr double kExact = 9007199254740992.0;   // 2^53: larger integers go as text
     for (bool more = true; more;) {
-        more = cur->fetchInto(kBlock, rows);
+        more = source.fetchInto(kBlock, rows);
         for (const auto& r : rows) {
             r.ready();
             if (n == 0)
@@ -544,6 +543,20 @@ std::int64_t exportXlsx(engine::Database& db, const std::string& table, const st
     if (e != LXW_NO_ERROR) fileError("Cannot write " + file + ": " + lxw_strerror(e));
     out.commit();
     return n;
+}
+}  // namespace
+
+std::int64_t exportXlsx(engine::Database& db, const std::string& table, const std::string& file,
+                        const ExportOptions& o, engine::Progress* progress) {
+    auto cur = openExport(db, table, o);
+    return writeXlsx(*cur, file, progress);
+}
+
+std::int64_t exportQueryXlsx(engine::Database& db, const std::string& select, const std::string& file,
+                             engine::Progress* progress) {
+    auto cur = db.connection().prepare(select)->execute();
+    if (!cur) throw EngineError(ErrorCategory::Sql, "The query returned no rows");
+    return writeXlsx(*cur, file, progress);
 }
 
 bool isDbfFile(const std::string& file) {

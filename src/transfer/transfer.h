@@ -43,6 +43,10 @@ std::int64_t exportText(engine::Database& db, const std::string& table, const st
 std::int64_t exportXlsx(engine::Database& db, const std::string& table, const std::string& file,
                         const ExportOptions& options, engine::Progress* progress);
 
+// The same for the rows of a SELECT run on db as written.
+std::int64_t exportQueryXlsx(engine::Database& db, const std::string& select, const std::string& file,
+                             engine::Progress* progress);
+
 struct ImportOptions {
     char delimiter = 0;            // 0: the delimiter the file's type line shows
     CharSet charset = CharSet::Dos;
