@@ -40,6 +40,19 @@ stop_servers() {   # stop_servers STATE_DIR KIND...
   done
 }
 
+# The run's state directory BUILD/bench-state/NAME (STATE) and a scratch directory
+# /tmp/vlm-NAME-* (DIR); on exit the named servers (postgres, firebird) of STATE are stopped and
+# DIR is removed.
+bench_dirs() {   # bench_dirs NAME [KIND...]
+  STATE="$BUILD/bench-state/$1"
+  mkdir -p "$STATE"
+  DIR=$(mktemp -d "/tmp/vlm-$1-XXXXXX")
+  chmod 0755 "$DIR"
+  shift
+  BENCH_SERVERS=("$@")
+  trap 'stop_servers "$STATE" "${BENCH_SERVERS[@]}"; rm -rf "$DIR"' EXIT
+}
+
 now() { date +%s.%N; }
 ratio() { printf '%.2f' "$(echo "scale=4; $1 / $2" | bc)"; }
 le() { [ "$(echo "$1 <= $2" | bc)" = 1 ]; }

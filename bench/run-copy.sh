@@ -19,18 +19,9 @@ REPEAT=${3:-1}
 ninja -C "$BUILD" bench_dbase bench_copy >/dev/null
 BIN="$BUILD/bin"
 [ -x "$BIN/bench_copy" ] || BIN="$BUILD/bench"
-STATE="$BUILD/bench-state/copy"
-mkdir -p "$STATE"
 . "$ROOT/bench/lib.sh"
+bench_dirs copy postgres firebird
 fb_lock "$STATE"
-DIR=$(mktemp -d /tmp/vlm-copy-XXXXXX)
-chmod 0755 "$DIR"
-
-cleanup() {
-  stop_servers "$STATE" postgres firebird
-  rm -rf "$DIR"
-}
-trap cleanup EXIT
 
 want() { [ -z "${VLM_BENCH_ONLY:-}" ] || [[ ",$VLM_BENCH_ONLY," == *",$1,"* ]]; }
 SUMMARY=()

@@ -12,17 +12,9 @@ BUILD=$(cd "${1:-build}" && pwd)
 N=${2:-100000}
 ninja -C "$BUILD" vlmtool bench_sqlexec >/dev/null
 BIN="$BUILD/bin"
-STATE="$BUILD/bench-state/sql"
-mkdir -p "$STATE"
 . "$ROOT/bench/lib.sh"
+bench_dirs sql postgres firebird
 fb_lock "$STATE"
-DIR=$(mktemp -d /tmp/vlm-sql-XXXXXX)
-chmod 0755 "$DIR"
-cleanup() {
-  stop_servers "$STATE" postgres firebird
-  rm -rf "$DIR"
-}
-trap cleanup EXIT
 SUMMARY=()
 verdict() {   # verdict LABEL SECONDS OTHER_SECONDS LIMIT_RATIO
   local r; r=$(ratio "$2" "$3")

@@ -18,16 +18,8 @@ ROWS=${2:-1000000}
 REPEAT=${3:-1}
 ninja -C "$BUILD" vlmtool >/dev/null
 TOOL="$BUILD/bin/vlmtool"
-STATE="$BUILD/bench-state/transfer"
-mkdir -p "$STATE"
 . "$ROOT/bench/lib.sh"
-DIR=$(mktemp -d /tmp/vlm-transfer-XXXXXX)
-chmod 0755 "$DIR"
-cleanup() {
-  stop_servers "$STATE" postgres
-  rm -rf "$DIR"
-}
-trap cleanup EXIT
+bench_dirs transfer postgres
 SUMMARY=()
 verdict() {   # verdict LABEL SECONDS OTHER_SECONDS LIMIT_RATIO
   local r; r=$(ratio "$2" "$3")
