@@ -1,5 +1,6 @@
 # Shell functions shared by the bench/run-*.sh scripts; sourced, never run. The sourcing script
-# has cd'ed to the repository root and set ROOT; t() writes to $DIR, best() runs $REPEAT times.
+# has cd'ed to the repository root and set ROOT and BUILD; t() writes to $DIR, best() runs
+# $REPEAT times.
 
 PGBIN=${VLM_PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)}
 
@@ -10,7 +11,8 @@ fb_lock() {   # fb_lock STATE_DIR
 }
 
 # Starts the test PostgreSQL server of STATE_DIR; sets PGPORT and PSQL (psql on the "vlmtest"
-# database as "pgtest"). Fails when the server did not start (server_error tells why).
+# database as "pgtest"). Fails when the server did not start (server_error tells why); a start
+# script's own failure (under CI=true) ends the run.
 pg_start() {   # pg_start STATE_DIR
   "$ROOT/scripts/servers/postgres-start.sh" "$1" >/dev/null || exit
   [ -f "$1/port" ] || return 1
@@ -19,7 +21,7 @@ pg_start() {   # pg_start STATE_DIR
 }
 
 # Starts the test Firebird server of STATE_DIR; sets FBPORT, FBDATA and FBPASS. Fails when the
-# server did not start. A start script's own failure (under CI=true) ends the run.
+# server did not start, as pg_start does.
 fb_start() {   # fb_start STATE_DIR
   "$ROOT/scripts/servers/firebird-start.sh" "$1" >/dev/null || exit
   [ -f "$1/port" ] || return 1
