@@ -19,50 +19,15 @@ REPEAT=${3:-1}
 ninja -C "$BUILD" bench_dbase bench_copy >/dev/null
 BIN="$BUILD/bin"
 [ -x "$BIN/bench_copy" ] || BIN="$BUILD/bench"
-PGBIN=${VLM_PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)}
-STATE="$BUILD/bench-state/copy"
-mkdir -p "$STATE"
-export FIREBIRD_LOCK="$STATE/fb-embedded-lock"
-mkdir -p "$FIREBIRD_LOCK"
-DIR=$(mktemp -d /tmp/vlm-copy-XXXXXX)
-chmod 0755 "$DIR"
+. "$ROOT/bench/lib.sh"
+bench_dirs copy postgres firebird
+fb_lock "$STATE"
 
-cleanup() {
-  "$ROOT/scripts/servers/postgres-stop.sh" "$STATE/postgres" >/dev/null 2>&1 || true
-  "$ROOT/scripts/servers/firebird-stop.sh" "$STATE/firebird" >/dev/null 2>&1 || true
-  rm -rf "$DIR"
-}
-trap cleanup EXIT
-
-now() { date +%s.%N; }
-ratio() { printf '%.2f' "$(echo "scale=4; $1 / $2" | bc)"; }
-le() { [ "$(echo "$1 <= $2" | bc)" = 1 ]; }
-# Wall time of one run of a command; its output goes to $DIR/last.out, a failure stops the run.
-t() {
-  local s e
-  s=$(now)
-  if ! "$@" >"$DIR/last.out" 2>&1; then echo "FAILED: $*: $(head -c 400 "$DIR/last.out")" >&2; return 1; fi
-  e=$(now)
-  printf '%.3f\n' "$(echo "$e - $s" | bc)"
-}
-# Best of REPEAT runs of "PREPARE; command": PREPARE (a shell function name) runs untimed first.
-best() {
-  local prep=$1 b="" x
-  shift
-  for _ in $(seq 1 "$REPEAT"); do
-    "$prep"
-    x=$(t "$@")
-    if [ -z "$b" ] || le "$x" "$b"; then b=$x; fi
-  done
-  echo "$b"
-}
-none() { :; }
 want() { [ -z "${VLM_BENCH_ONLY:-}" ] || [[ ",$VLM_BENCH_ONLY," == *",$1,"* ]]; }
 SUMMARY=()
 verdict() {   # verdict LABEL SECONDS OTHER_SECONDS LIMIT_RATIO TARGET_TEXT
   local r; r=$(ratio "$2" "$3")
-  local v="OVER"; le "$r" "$4" && v="within"
-  SUMMARY+=("$(printf '%-34s %8ss  ratio %5s  (%s target: %s)' "$1" "$2" "$r" "$v" "$5")")
+  SUMMARY+=("$(printf '%-34s %8ss  ratio %5s  (%s target: %s)' "$1" "$2" "$r" "$(within "$r" "$4")" "$5")")
 }
 
 echo "generating $ROWS rows in $DIR"
@@ -96,10 +61,7 @@ fi
 if want postgres; then
 echo "== PostgreSQL"
 PGS="$STATE/postgres"
-"$ROOT/scripts/servers/postgres-start.sh" "$PGS" >/dev/null
-if [ -f "$PGS/port" ]; then
-  PGPORT=$(cat "$PGS/port")
-  PSQL=("$PGBIN/psql" -h 127.0.0.1 -p "$PGPORT" -U pgtest -d vlmtest -q -v ON_ERROR_STOP=1)
+if pg_start "$PGS"; then
   # Both start from no table and a checkpointed cluster.
   pgPrep() { "${PSQL[@]}" -c 'DROP TABLE IF EXISTS bench; DROP TABLE IF EXISTS "VLM_BENCH"' -c CHECKPOINT >/dev/null 2>&1; }
   pgdbfRun() { pgdbf -m "$DIR/fox/BENCH.FPT" "$DIR/fox/BENCH.DBF" | "${PSQL[@]}" >/dev/null; }
@@ -111,7 +73,7 @@ if [ -f "$PGS/port" ]; then
   verdict "PostgreSQL copy / pgdbf | psql" "$pgT" "$pgdbfT" 1 "<= 1"
   "$ROOT/scripts/servers/postgres-stop.sh" "$PGS" >/dev/null
 else
-  echo "   $(cat "$PGS/error" 2>/dev/null || echo 'the server did not start')"
+  echo "   $(server_error "$PGS")"
   SUMMARY+=("PostgreSQL: not measured (no server)")
 fi
 fi
@@ -120,9 +82,7 @@ fi
 if want firebird; then
 echo "== Firebird"
 FBS="$STATE/firebird"
-"$ROOT/scripts/servers/firebird-start.sh" "$FBS" >/dev/null
-if [ -f "$FBS/port" ]; then
-  FBPORT=$(cat "$FBS/port"); FBDATA=$(cat "$FBS/datadir"); FBPASS=$(cat "$FBS/password")
+if fb_start "$FBS"; then
   fbPrep() { rm -f "$FBDATA/COPY.FDB"; }
   fbT=$(best fbPrep "$BIN/bench_copy" copy "$DIR/dbf" "INTRBASE:127.0.0.1/$FBPORT:$FBDATA/COPY.FDB" BENCH \
         "USER NAME=SYSDBA" "PASSWORD=$FBPASS" "CREATE=TRUE")
@@ -130,7 +90,7 @@ if [ -f "$FBS/port" ]; then
   SUMMARY+=("$(printf '%-34s %8ss  (no target)' "Firebird server copy" "$fbT")")
   "$ROOT/scripts/servers/firebird-stop.sh" "$FBS" >/dev/null
 else
-  echo "   $(cat "$FBS/error" 2>/dev/null || echo 'the server did not start')"
+  echo "   $(server_error "$FBS")"
   SUMMARY+=("Firebird server: not measured (no server)")
 fi
 embPrep() { rm -f "$DIR/EMB.FDB"; }
@@ -148,8 +108,7 @@ if [ "${VLM_BENCH_NO_CATALOG:-}" != 1 ] && { want postgres || want firebird; }; 
   for k in "== PostgreSQL" "== Firebird"; do
     v=$(listed "$k")
     if [ -n "$v" ]; then
-      w="OVER"; le "$v" 1 && w="within"
-      SUMMARY+=("$(printf '%-34s %8ss  (%s target: <= 1 s)' "${k#== } catalog list" "$v" "$w")")
+      SUMMARY+=("$(printf '%-34s %8ss  (%s target: <= 1 s)' "${k#== } catalog list" "$v" "$(within "$v" 1)")")
     else
       SUMMARY+=("${k#== } catalog list: not measured")
     fi

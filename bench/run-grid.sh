@@ -18,11 +18,11 @@ ninja -C "$BUILD" bench_grid >/dev/null
 BENCH="$BUILD/bin/bench_grid"
 CACHE="$BUILD/bench-cache/grid/$N"
 STATE="$BUILD/bench-state"
-PGBIN=${VLM_PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)}
 mkdir -p "$CACHE" "$STATE"
-export FIREBIRD_LOCK="$STATE/fb-embedded-lock" QT_QPA_PLATFORM=offscreen
-mkdir -p "$FIREBIRD_LOCK"
-cleanup() { "$ROOT/scripts/servers/postgres-stop.sh" "$STATE/postgres" >/dev/null 2>&1 || true; }
+. "$ROOT/bench/lib.sh"
+fb_lock "$STATE"
+export QT_QPA_PLATFORM=offscreen
+cleanup() { stop_servers "$STATE" postgres; }
 trap cleanup EXIT
 
 COLS="ID, NAME, CITY, AMOUNT, QTY, CODE, NOTE, PRICE, FLAG, GRADE, REF, TAG"
@@ -107,10 +107,7 @@ make_fdb "$D/big.fdb" "$N"; make_fdb "$D/small.fdb" 1000
 report "Firebird embedded" "$(run FB "INTRBASE:$D/big.fdb" BIG SYSDBA)" "$(run FB "INTRBASE:$D/small.fdb" BIG SYSDBA)"
 
 PGS="$STATE/postgres"
-"$ROOT/scripts/servers/postgres-start.sh" "$PGS" >/dev/null
-if [ -f "$PGS/port" ]; then
-  PGPORT=$(cat "$PGS/port")
-  PSQL=("$PGBIN/psql" -h 127.0.0.1 -p "$PGPORT" -U pgtest -d vlmtest -q -v ON_ERROR_STOP=1)
+if pg_start "$PGS"; then
   for t in big:$N small:1000; do
     name=grid_${t%%:*}; rows=${t##*:}
     "${PSQL[@]}" -c "drop table if exists $name" -c "create table $name ($SQLCOLS)" \

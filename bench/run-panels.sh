@@ -17,19 +17,16 @@ CACHE="$BUILD/bench-cache/panels"
 STATE="$BUILD/bench-state"
 N=50000
 NDBF=10000
-PGBIN=${VLM_PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)}
 ISQL=$(command -v isql-fb || command -v isql)
 mkdir -p "$CACHE" "$STATE"
-export FIREBIRD_LOCK="$STATE/fb-embedded-lock"
-mkdir -p "$FIREBIRD_LOCK"
+. "$ROOT/bench/lib.sh"
+fb_lock "$STATE"
 
-cleanup() {
-  "$ROOT/scripts/servers/postgres-stop.sh" "$STATE/postgres" >/dev/null 2>&1 || true
-  "$ROOT/scripts/servers/firebird-stop.sh" "$STATE/firebird" >/dev/null 2>&1 || true
-}
+cleanup() { stop_servers "$STATE" postgres firebird; }
 trap cleanup EXIT
 
-now() { date +%s.%N; }
+# Here a failing listing does not stop the run, and the ratios print as bc gives them: t, best
+# and ratio are this script's own.
 # Wall time of a command, output discarded.
 t() { local s e; s=$(now); "$@" >/dev/null 2>&1 || true; e=$(now); echo "$e - $s" | bc; }
 # Best of REPEAT wall times.
@@ -69,16 +66,14 @@ report "dBase directory" "$out" "ls -l (best)           " "$(best ls -l "$DBF")"
 # The test cluster is thrown away by its stop script: the generated cluster's data directory is
 # kept in the cache and put in place of the fresh cluster's one.
 PGS="$STATE/postgres"
-"$ROOT/scripts/servers/postgres-start.sh" "$PGS" >/dev/null
-if [ -f "$PGS/port" ]; then
-  PGPORT=$(cat "$PGS/port"); PGDIR=$(cat "$PGS/datadir")
+if pg_start "$PGS"; then
+  PGDIR=$(cat "$PGS/datadir")
   PGUSER_OS=$(stat -c %U "$PGDIR/data")
   pgctl() {
     local cmd="'$PGBIN/pg_ctl' -D '$PGDIR/data' -l '$PGDIR/server.log' -w -t 60 $*"
     if [ "$(id -un)" != "$PGUSER_OS" ]; then su -s /bin/sh "$PGUSER_OS" -c "$cmd"; else sh -c "$cmd"; fi
   }
   PGOPTS="-o \"-c listen_addresses=127.0.0.1 -p $PGPORT -k $PGDIR -c fsync=off -c max_connections=60\""
-  PSQL=("$PGBIN/psql" -h 127.0.0.1 -p "$PGPORT" -U pgtest -d vlmtest -q -v ON_ERROR_STOP=1)
   if [ -f "$CACHE/pg/.complete" ]; then
     pgctl stop -m fast >/dev/null
     rm -rf "$PGDIR/data"
@@ -105,7 +100,7 @@ if [ -f "$PGS/port" ]; then
   echo "   psql -c '\\dt' (best):   $(best "${PSQL[@]}" -c '\dt')s"
   "$ROOT/scripts/servers/postgres-stop.sh" "$PGS" >/dev/null
 else
-  echo "== PostgreSQL: $(cat "$PGS/error" 2>/dev/null || echo 'the server did not start')"
+  echo "== PostgreSQL: $(server_error "$PGS")"
 fi
 
 # --- Firebird ------------------------------------------------------------------------------------
@@ -126,9 +121,7 @@ if [ ! -f "$CACHE/fb/.complete" ]; then
   touch "$CACHE/fb/.complete"
 fi
 FBS="$STATE/firebird"
-"$ROOT/scripts/servers/firebird-start.sh" "$FBS" >/dev/null
-if [ -f "$FBS/port" ]; then
-  FBPORT=$(cat "$FBS/port"); FBDATA=$(cat "$FBS/datadir"); FBPASS=$(cat "$FBS/password")
+if fb_start "$FBS"; then
   cp "$FDB" "$FBDATA/PANELS50K.FDB"
   chown firebird:firebird "$FBDATA/PANELS50K.FDB"
   TARGET="127.0.0.1/$FBPORT:$FBDATA/PANELS50K.FDB"
@@ -139,5 +132,5 @@ if [ -f "$FBS/port" ]; then
   report "Firebird (server)" "$out" "isql-fb on RDB\$RELATIONS (best)" "$(best isqlList)"
   "$ROOT/scripts/servers/firebird-stop.sh" "$FBS" >/dev/null
 else
-  echo "== Firebird: $(cat "$FBS/error" 2>/dev/null || echo 'the server did not start')"
+  echo "== Firebird: $(server_error "$FBS")"
 fi

@@ -12,34 +12,13 @@ BUILD=$(cd "${1:-build}" && pwd)
 N=${2:-100000}
 ninja -C "$BUILD" vlmtool bench_sqlexec >/dev/null
 BIN="$BUILD/bin"
-PGBIN=${VLM_PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)}
-STATE="$BUILD/bench-state/sql"
-mkdir -p "$STATE"
-export FIREBIRD_LOCK="$STATE/fb-embedded-lock"
-mkdir -p "$FIREBIRD_LOCK"
-DIR=$(mktemp -d /tmp/vlm-sql-XXXXXX)
-chmod 0755 "$DIR"
-cleanup() {
-  "$ROOT/scripts/servers/postgres-stop.sh" "$STATE/postgres" >/dev/null 2>&1 || true
-  "$ROOT/scripts/servers/firebird-stop.sh" "$STATE/firebird" >/dev/null 2>&1 || true
-  rm -rf "$DIR"
-}
-trap cleanup EXIT
-now() { date +%s.%N; }
-ratio() { printf '%.2f' "$(echo "scale=4; $1 / $2" | bc)"; }
-le() { [ "$(echo "$1 <= $2" | bc)" = 1 ]; }
-t() {
-  local s e
-  s=$(now)
-  if ! "$@" >"$DIR/last.out" 2>&1; then echo "FAILED: $*: $(head -c 400 "$DIR/last.out")" >&2; return 1; fi
-  e=$(now)
-  printf '%.3f\n' "$(echo "$e - $s" | bc)"
-}
+. "$ROOT/bench/lib.sh"
+bench_dirs sql postgres firebird
+fb_lock "$STATE"
 SUMMARY=()
 verdict() {   # verdict LABEL SECONDS OTHER_SECONDS LIMIT_RATIO
   local r; r=$(ratio "$2" "$3")
-  local v="OVER"; le "$r" "$4" && v="within"
-  SUMMARY+=("$(printf '%-34s %8ss vs %8ss  ratio %5s  (%s target: <= %s)' "$1" "$2" "$3" "$r" "$v" "$4")")
+  SUMMARY+=("$(printf '%-34s %8ss vs %8ss  ratio %5s  (%s target: <= %s)' "$1" "$2" "$3" "$r" "$(within "$r" "$4")" "$4")")
 }
 
 for i in $(seq 1 "$N"); do echo "insert into bench_sql values ($i, 'name $i', $((i % 1000)).25);"; done >"$DIR/inserts.sql"
@@ -49,10 +28,7 @@ export VLM_ENGINE_CFG="$DIR/IDAPI32.CFG"
 
 echo "== PostgreSQL"
 PGS="$STATE/postgres"
-"$ROOT/scripts/servers/postgres-start.sh" "$PGS" >/dev/null
-if [ -f "$PGS/port" ]; then
-  PGPORT=$(cat "$PGS/port")
-  PSQL=("$PGBIN/psql" -h 127.0.0.1 -p "$PGPORT" -U pgtest -d vlmtest -q -v ON_ERROR_STOP=1)
+if pg_start "$PGS"; then
   fresh() { "${PSQL[@]}" -c "drop table if exists bench_sql; create table bench_sql (id integer, name varchar(40), price numeric(10,2))"; }
   fresh
   psqlT=$(t "${PSQL[@]}" -f "$DIR/inserts.sql")
@@ -62,15 +38,13 @@ if [ -f "$PGS/port" ]; then
   echo "   script run (vlmtool):    ${vlmT}s  ($("${PSQL[@]}" -At -c 'select count(*) from bench_sql') rows)"
   verdict "PostgreSQL script / psql -f" "$vlmT" "$psqlT" 1.2
 else
-  echo "   $(cat "$PGS/error" 2>/dev/null || echo 'the server did not start')"
+  echo "   $(server_error "$PGS")"
   SUMMARY+=("PostgreSQL: not measured (no server)")
 fi
 
 echo "== Firebird"
 FBS="$STATE/firebird"
-"$ROOT/scripts/servers/firebird-start.sh" "$FBS" >/dev/null
-if [ -f "$FBS/port" ]; then
-  FBPORT=$(cat "$FBS/port"); FBDATA=$(cat "$FBS/datadir"); FBPASS=$(cat "$FBS/password")
+if fb_start "$FBS"; then
   FBDB="127.0.0.1/$FBPORT:$FBDATA/BENCHSQL.FDB"
   fresh() {
     rm -f "$FBDATA/BENCHSQL.FDB"
@@ -93,7 +67,7 @@ if [ -f "$FBS/port" ]; then
   echo "   script run (vlmtool), commit per statement: ${autoT}s (for information)"
   rm -f "$FBDATA/BENCHSQL.FDB"
 else
-  echo "   $(cat "$FBS/error" 2>/dev/null || echo 'the server did not start')"
+  echo "   $(server_error "$FBS")"
   SUMMARY+=("Firebird: not measured (no server)")
 fi
 
@@ -103,10 +77,8 @@ echo "   file: $(wc -c <"$DIR/big.sql") bytes, $(wc -l <"$DIR/big.sql") lines"
 QT_QPA_PLATFORM=offscreen "$BIN/bench_sqlexec" open "$DIR/big.sql" | tee "$DIR/editor.out" | sed 's/^/   /'
 openMs=$(sed -n 's/^open: \([0-9.]*\) ms.*/\1/p' "$DIR/editor.out")
 keyMs=$(sed -n 's/^keystroke: \([0-9.]*\) ms average.*/\1/p' "$DIR/editor.out")
-w="OVER"; le "$openMs" 1000 && w="within"
-SUMMARY+=("$(printf '%-34s %8s ms  (%s target: <= 1000 ms)' "Open 10 MB .sql, coloured" "$openMs" "$w")")
-w="OVER"; le "$keyMs" 16 && w="within"
-SUMMARY+=("$(printf '%-34s %8s ms  (%s target: <= 16 ms)' "Keystroke at its end" "$keyMs" "$w")")
+SUMMARY+=("$(printf '%-34s %8s ms  (%s target: <= 1000 ms)' "Open 10 MB .sql, coloured" "$openMs" "$(within "$openMs" 1000)")")
+SUMMARY+=("$(printf '%-34s %8s ms  (%s target: <= 16 ms)' "Keystroke at its end" "$keyMs" "$(within "$keyMs" 16)")")
 
 echo
 echo "== Summary"

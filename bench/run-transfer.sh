@@ -18,54 +18,19 @@ ROWS=${2:-1000000}
 REPEAT=${3:-1}
 ninja -C "$BUILD" vlmtool >/dev/null
 TOOL="$BUILD/bin/vlmtool"
-PGBIN=${VLM_PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)}
-STATE="$BUILD/bench-state/transfer"
-mkdir -p "$STATE"
-DIR=$(mktemp -d /tmp/vlm-transfer-XXXXXX)
-chmod 0755 "$DIR"
-cleanup() {
-  "$ROOT/scripts/servers/postgres-stop.sh" "$STATE/postgres" >/dev/null 2>&1 || true
-  rm -rf "$DIR"
-}
-trap cleanup EXIT
-
-now() { date +%s.%N; }
-ratio() { printf '%.2f' "$(echo "scale=4; $1 / $2" | bc)"; }
-le() { [ "$(echo "$1 <= $2" | bc)" = 1 ]; }
-# Wall time of one run of a command (output to $DIR/last.out); a failure stops the run. Exit
-# status 1 of vlmtool compare (differences) counts as a failure too: the tables are equal.
-t() {
-  local s e
-  s=$(now)
-  if ! "$@" >"$DIR/last.out" 2>&1; then echo "FAILED: $*: $(head -c 400 "$DIR/last.out")" >&2; return 1; fi
-  e=$(now)
-  printf '%.3f\n' "$(echo "$e - $s" | bc)"
-}
-best() {   # best PREPARE command...: the best of REPEAT runs, PREPARE (a function) untimed first
-  local prep=$1 b="" x
-  shift
-  for _ in $(seq 1 "$REPEAT"); do
-    "$prep"
-    x=$(t "$@")
-    if [ -z "$b" ] || le "$x" "$b"; then b=$x; fi
-  done
-  echo "$b"
-}
-none() { :; }
+. "$ROOT/bench/lib.sh"
+bench_dirs transfer postgres
 SUMMARY=()
 verdict() {   # verdict LABEL SECONDS OTHER_SECONDS LIMIT_RATIO
   local r; r=$(ratio "$2" "$3")
-  local v="OVER"; le "$r" "$4" && v="within"
-  SUMMARY+=("$(printf '%-40s %8ss / %8ss  ratio %5s  (%s target <= %s)' "$1" "$2" "$3" "$r" "$v" "$4")")
+  SUMMARY+=("$(printf '%-40s %8ss / %8ss  ratio %5s  (%s target <= %s)' "$1" "$2" "$3" "$r" "$(within "$r" "$4")" "$4")")
 }
 
 COLS="id integer not null primary key, name varchar(40), amount numeric(10,2), day date, qty integer"
 
 echo "== PostgreSQL server"
 PGS="$STATE/postgres"
-"$ROOT/scripts/servers/postgres-start.sh" "$PGS" >/dev/null
-PGPORT=$(cat "$PGS/port")
-PSQL=("$PGBIN/psql" -h 127.0.0.1 -p "$PGPORT" -U pgtest -d vlmtest -q -v ON_ERROR_STOP=1)
+pg_start "$PGS" || { echo "   $(server_error "$PGS")" >&2; exit 1; }
 PG="POSTGRESQL:127.0.0.1:$PGPORT/vlmtest"
 SQ="$DIR/bench.sqlite"
 SQL="SQLITE:$SQ"
@@ -103,6 +68,8 @@ verdict "import SQLite / sqlite3 .import" "$sqImpT" "$sqDotT" 1.3
 
 echo "== Data compare, PostgreSQL against SQLite"
 cd "$DIR"
+# Exit status 1 of vlmtool compare (differences) fails the run as any failure does: the tables
+# are equal.
 dumpT=$(best none sh -c "'$TOOL' --user pgtest dump '$PG' bench > /dev/null && '$TOOL' dump '$SQL' bench > /dev/null")
 posT=$(best none "$TOOL" --source-user pgtest compare "$PG" bench "$SQL" bench --data)
 keyT=$(best none "$TOOL" --source-user pgtest compare "$PG" bench "$SQL" bench --key)
