@@ -112,14 +112,7 @@ TFormObjects::TFormObjects(const ServerContext& context, QWidget* parent)
 TFormObjects::~TFormObjects() = default;
 
 bool TFormObjects::start() {
-    try {
-        db_->setDatabaseName(context_.databaseName);
-        db_->params() = context_.params;
-        db_->open();
-    } catch (const std::exception& e) {
-        if (context_.showError) context_.showError(e);
-        return false;
-    }
+    if (!openServerDatabase(*db_, context_)) return false;
     if (context_.kind == K::INTERBASE) BAlter->setEnabled(false);
     if (context_.kind != K::ORACLE && context_.kind != K::INTERBASE) {
         BAlter->setEnabled(false);

@@ -9,10 +9,24 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "engine/database.h"
+#include "serverobj/formproc.h"
 #include "shell/language.h"
 #include "shell/qtext.h"
 
 namespace vlm::serverobj {
+
+bool openServerDatabase(engine::Database& db, const ServerContext& context) {
+    try {
+        db.setDatabaseName(context.databaseName);
+        db.params() = context.params;
+        db.open();
+    } catch (const std::exception& e) {
+        if (context.showError) context.showError(e);
+        return false;
+    }
+    return true;
+}
 
 QString q(std::string_view russian, std::string_view english) { return shell::toQ(shell::pick(russian, english)); }
 

@@ -15,8 +15,16 @@ class QPlainTextEdit;
 class QToolButton;
 class QWidget;
 
+namespace vlm::engine {
+class Database;
+}
+
 namespace vlm::serverobj {
 
+struct ServerContext;
+
+// Opens the window's own connection to the context's database; a failure is shown and gives false.
+bool openServerDatabase(engine::Database& db, const ServerContext& context);
 QString q(std::string_view russian, std::string_view english);   // the language pick as a QString
 QToolButton* toolButton(QWidget* parent, QLayout* into, const char* name, const QString& text, const char* hint);
 // Sunken panels of the given widths, appended to the layout; out receives them in order.

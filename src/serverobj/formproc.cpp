@@ -262,17 +262,15 @@ void TFormProc::applyLanguage() {
 }
 
 bool TFormProc::start() {
-    try {
-        db_->setDatabaseName(context_.databaseName);
-        db_->params() = context_.params;
-        db_->open();
-        if (context_.kind == K::INTERBASE) {
+    if (!openServerDatabase(*db_, context_)) return false;
+    if (context_.kind == K::INTERBASE) {
+        try {
             objlists::DatabaseReader reader(*db_);
             dialect_ = objlists::interbaseDialect(reader);
+        } catch (const std::exception& e) {
+            if (context_.showError) context_.showError(e);
+            return false;
         }
-    } catch (const std::exception& e) {
-        if (context_.showError) context_.showError(e);
-        return false;
     }
     StoredProc1->setDatabase(db_.get());
     enableByKind();

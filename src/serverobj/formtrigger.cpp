@@ -137,14 +137,7 @@ TFormTrigger::TFormTrigger(const ServerContext& context, QWidget* parent)
 TFormTrigger::~TFormTrigger() = default;
 
 bool TFormTrigger::start() {
-    try {
-        db_->setDatabaseName(context_.databaseName);
-        db_->params() = context_.params;
-        db_->open();
-    } catch (const std::exception& e) {
-        if (context_.showError) context_.showError(e);
-        return false;
-    }
+    if (!openServerDatabase(*db_, context_)) return false;
     status[0]->setText(toQ(context_.databaseName));
     status[1]->setText(toQ(context_.driverName));
     BRereadTrigNamesClick();
