@@ -540,10 +540,7 @@ void TFormProc::BExecSQLClick() {
         ProcNameListView->setFocus();
         try {
             if (checkErrors(name)) {
-                Lines errs;
-                for (int i = 0; i < ListBoxErrors->count(); ++i) errs.push_back(fromQ(ListBoxErrors->item(i)->text()));
-                showSource(name);
-                showErrorList(errs);
+                showSource(name);   // the error list stays as checkErrors filled it
                 return;
             }
         } catch (const std::exception& e) {
@@ -592,12 +589,7 @@ void TFormProc::BCompileClick() {
         shown_ = it;
     }
     try {
-        if (checkErrors(name)) {
-            Lines errs;
-            for (int i = 0; i < ListBoxErrors->count(); ++i) errs.push_back(fromQ(ListBoxErrors->item(i)->text()));
-            showSource(name);
-            showErrorList(errs);
-        }
+        if (checkErrors(name)) showSource(name);
     } catch (const std::exception& e) {
         if (context_.showError) context_.showError(e);
     }

@@ -254,11 +254,7 @@ void TFormTrigger::BExecSQLClick() {
     }
     try {
         if (checkErrors(selected())) {
-            QStringList errs;
-            for (int i = 0; i < ListBoxErrors->count(); ++i) errs << ListBoxErrors->item(i)->text();
-            BReadSourceClick();
-            for (const auto& e : errs) ListBoxErrors->addItem(e);
-            ListBoxErrors->setVisible(true);
+            BReadSourceClick();   // the error list stays as checkErrors filled it
             return;
         }
     } catch (const std::exception& e) {
@@ -284,14 +280,7 @@ void TFormTrigger::BCompileClick() {
     BRereadTrigNamesClick();
     if (QTreeWidgetItem* it = TrigNameListView->topLevelItem(row)) TrigNameListView->setCurrentItem(it);
     try {
-        if (checkErrors(selected())) {
-            QStringList errs;
-            for (int i = 0; i < ListBoxErrors->count(); ++i) errs << ListBoxErrors->item(i)->text();
-            BReadSourceClick();
-            ListBoxErrors->clear();
-            ListBoxErrors->addItems(errs);
-            ListBoxErrors->setVisible(true);
-        }
+        if (checkErrors(selected())) BReadSourceClick();
     } catch (const std::exception& e) {
         if (context_.showError) context_.showError(e);
     }

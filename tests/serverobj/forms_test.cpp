@@ -373,6 +373,13 @@ private slots:
             QCOMPARE(t->Memo2->document()->blockCount(), 6);
             t->BShowErrorsClick();
             QCOMPARE(t->MemoErrors->toPlainText(), QStringLiteral("2/3: PLS-00049: bad bind variable 'NEW.LOCX'"));
+            // A store that leaves the trigger with errors shows its source and lists each error once.
+            t->Memo2->setPlainText(QStringLiteral("SELECT 1 /* TRIGGER SCOTT.DEPT_BI */"));
+            prompts_->messages.clear();
+            t->BExecSQLClick();
+            QCOMPARE(t->ListBoxErrors->count(), 1);
+            QCOMPARE(t->Memo2->document()->blockCount(), 6);
+            t->ListBoxErrors->clear();
             // The error's line counts from the body: below the header and the description.
             t->ListBoxErrors->addItem(QStringLiteral("2/3: PLS-00049"));
             t->ListBoxErrors->setCurrentRow(0);
