@@ -240,11 +240,8 @@ void TFormTrigger::BExecSQLClick() {
         return;
     }
     Memo2->document()->setModified(false);
-    const std::string name = splitName(triggerNameOf(fromQ(Memo2->toPlainText()))).name.empty()
-                                 ? std::string()
-                                 : triggerNameOf(fromQ(Memo2->toPlainText()));
+    const QString wanted = toQ(splitName(triggerNameOf(fromQ(Memo2->toPlainText()))).name).toUpper();
     BRereadTrigNamesClick();
-    const QString wanted = toQ(name.substr(name.find('.') == std::string::npos ? 0 : name.find('.') + 1)).toUpper();
     for (int i = 0; i < TrigNameListView->topLevelItemCount(); ++i) {
         QString cap = TrigNameListView->topLevelItem(i)->text(0);
         if (cap.mid(cap.indexOf('.') + 1).toUpper() == wanted) {
