@@ -26,6 +26,7 @@
 #include "engine/database.h"
 #include "engine/query.h"
 #include "engine/session.h"
+#include "fixtures/oraclepanels.h"
 #include "panels/panelcontroller.h"
 #include "panels/recordingprompts.h"
 #include "panels/shellhooks.h"
@@ -121,16 +122,7 @@ private slots:
                 st->execute();
             }
         }
-        qputenv("VLM_ENGINE_CFG", QByteArray::fromStdString((base_ / "bin" / "IDAPI32.CFG").string()));
-        engine::Session::defaultSession().addAlias(
-            "ORAFIX", "ORACLE",
-            {"ODBC DRIVER=PostgreSQL Unicode", "SERVER NAME=127.0.0.1", "DATABASE NAME=vlm_oracle",
-             "CONNECT STRING=PORT=" + pgPort() + ";TextAsLongVarchar=0;MaxVarcharSize=4000"});
-        for (const char* dic : {"VLMSQLC.DIC", "VLMSQLF.DIC", "VLMPLSQL.DIC"}) std::ofstream(base_ / "bin" / dic) << "SELECT\n";
-        std::ofstream(base_ / "bin" / "VLM32.INI") << "[DATABASE NAMES]\nLEFTDATABASE=" << fdb
-                                                   << "\nRIGHTDATABASE=ORAFIX\n[DATABASE LOGINS]\nLEFTUSERNAME=SYSDBA\n"
-                                                      "LEFTUSERPASSWORD=masterkey\nRIGHTUSERNAME=pgtest\nRIGHTUSERPASSWORD=trusted\n";
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((base_ / "data").string()));
+        test::writeOraclePanelsFolder(base_, fdb, pgPort());
         prompts_ = std::make_shared<RecordingPrompts>();
         shell::TForm1::addCommandProvider(&serverobj::registerCommands);
         shell::setLanguageSetting(2);
