@@ -26,6 +26,18 @@ using shell::toQ;
 using shell::fromQ;
 using K = ServerKind;
 
+namespace {
+
+// A create, alter or drop statement of the editor, sent as it is.
+void execSql(engine::Database& db, const std::string& sql) {
+    engine::Query qc;
+    qc.setDatabase(&db);
+    qc.setSql(sql);
+    qc.execSql();
+}
+
+}  // namespace
+
 TFormObjects::TFormObjects(const ServerContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), context_(context), db_(std::make_unique<engine::Database>()) {
     setObjectName("TFormObjects");
@@ -146,7 +158,6 @@ void TFormObjects::reopen() {
         }
         DBGrid1->setColumnCount(int(heads.size()));
         DBGrid1->setHorizontalHeaderLabels(heads);
-        std::vector<std::string> names;
         for (; !q1.eof(); q1.next()) {
             const int r = DBGrid1->rowCount();
             DBGrid1->insertRow(r);
@@ -225,10 +236,7 @@ void TFormObjects::BOkClick() {
     }
     if (!sql.empty()) {
         try {
-            engine::Query qc;
-            qc.setDatabase(db_.get());
-            qc.setSql(sql);
-            qc.execSql();
+            execSql(*db_, sql);
         } catch (const std::exception& e) {
             if (context_.showError) context_.showError(e);
         }
@@ -261,10 +269,7 @@ void TFormObjects::BDropClick() {
         return;
     }
     try {
-        engine::Query qc;
-        qc.setDatabase(db_.get());
-        qc.setSql(sql);
-        qc.execSql();
+        execSql(*db_, sql);
     } catch (const std::exception& e) {
         if (context_.showError) context_.showError(e);
     }
