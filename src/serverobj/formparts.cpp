@@ -2,6 +2,7 @@
 #include "serverobj/formparts.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -50,6 +51,19 @@ void statusPanels(QWidget* parent, QBoxLayout* into, QLabel** out, std::initiali
         *out++ = l;
     }
     into->addStretch(1);
+}
+
+bool isListMoveKeyRelease(const QEvent* e) {
+    if (e->type() != QEvent::KeyRelease) return false;
+    switch (static_cast<const QKeyEvent*>(e)->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End: return true;
+    default: return false;
+    }
 }
 
 Lines memoLines(const QPlainTextEdit* memo) {

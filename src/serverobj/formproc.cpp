@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -395,16 +394,8 @@ void TFormProc::selectionReleased() {
 bool TFormProc::eventFilter(QObject* o, QEvent* e) {
     if (o == ProcNameListView->viewport() && e->type() == QEvent::MouseButtonRelease) {
         QMetaObject::invokeMethod(this, [this] { selectionReleased(); }, Qt::QueuedConnection);
-    } else if (o == ProcNameListView && e->type() == QEvent::KeyRelease) {
-        switch (static_cast<QKeyEvent*>(e)->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Home:
-        case Qt::Key_End: selectionReleased(); break;
-        default: break;
-        }
+    } else if (o == ProcNameListView && isListMoveKeyRelease(e)) {
+        selectionReleased();
     }
     return QWidget::eventFilter(o, e);
 }

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -198,12 +197,8 @@ std::vector<shell::UnsavedTextHolder::Text> TFormTrigger::unsavedTexts() const {
 bool TFormTrigger::eventFilter(QObject* o, QEvent* e) {
     if (o == TrigNameListView->viewport() && e->type() == QEvent::MouseButtonRelease)
         QMetaObject::invokeMethod(this, [this] { selectionReleased(); }, Qt::QueuedConnection);
-    else if (o == TrigNameListView && e->type() == QEvent::KeyRelease) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown || k == Qt::Key_Home ||
-            k == Qt::Key_End)
-            selectionReleased();
-    }
+    else if (o == TrigNameListView && isListMoveKeyRelease(e))
+        selectionReleased();
     return QWidget::eventFilter(o, e);
 }
 

@@ -152,6 +152,10 @@ private slots:
         // F9 again raises the one window.
         QVERIFY(form_->commands().trigger(cmd::StoredProcedures));
         QCOMPARE(procWindow(), w);
+        // A key that moves down the list shows the next name in the list's heading.
+        QCOMPARE(w->ProcNameListView->topLevelItemCount(), 2);
+        QTest::keyClick(w->ProcNameListView, Qt::Key_Down);
+        QCOMPARE(w->ProcNameListView->headerItem()->text(0), w->ProcNameListView->topLevelItem(1)->text(0));
         const int at = row(w->ProcNameListView, QStringLiteral("ADD_ORDER"));
         QVERIFY(at >= 0);
         QVERIFY(w->selectItem(at));
