@@ -359,14 +359,17 @@ void TFormProc::BRereadProcNamesClick() {
         if (context_.showError) context_.showError(e);
     }
     if (ProcNameListView->topLevelItemCount() > 0) {
-        QTreeWidgetItem* first = ProcNameListView->topLevelItem(0);
-        ProcNameListView->setCurrentItem(first);
-        ProcNameListView->scrollToItem(first);
-        ProcNameListView->headerItem()->setText(0, first->text(0));
-        shown_ = first;
+        showItem(ProcNameListView->topLevelItem(0));
+        ProcNameListView->scrollToItem(shown_);
     } else {
         ProcNameListView->headerItem()->setText(0, QString());
     }
+}
+
+void TFormProc::showItem(QTreeWidgetItem* it) {
+    ProcNameListView->setCurrentItem(it);
+    ProcNameListView->headerItem()->setText(0, it->text(0));
+    shown_ = it;
 }
 
 bool TFormProc::selectItem(int row) {
@@ -523,9 +526,7 @@ void TFormProc::BExecSQLClick() {
         BRereadProcNamesClick();
         for (int i = 0; i < ProcNameListView->topLevelItemCount(); ++i)
             if (ProcNameListView->topLevelItem(i)->text(0).toUpper() == toQ(name).toUpper()) {
-                ProcNameListView->setCurrentItem(ProcNameListView->topLevelItem(i));
-                ProcNameListView->headerItem()->setText(0, ProcNameListView->topLevelItem(i)->text(0));
-                shown_ = ProcNameListView->topLevelItem(i);
+                showItem(ProcNameListView->topLevelItem(i));
                 break;
             }
         ProcNameListView->setFocus();
@@ -574,11 +575,7 @@ void TFormProc::BCompileClick() {
     if (!mayReplaceSource()) return;
     Memo2->document()->setModified(false);
     BRereadProcNamesClick();
-    if (QTreeWidgetItem* it = ProcNameListView->topLevelItem(row)) {
-        ProcNameListView->setCurrentItem(it);
-        ProcNameListView->headerItem()->setText(0, it->text(0));
-        shown_ = it;
-    }
+    if (QTreeWidgetItem* it = ProcNameListView->topLevelItem(row)) showItem(it);
     try {
         if (checkErrors(name)) showSource(name);
     } catch (const std::exception& e) {
