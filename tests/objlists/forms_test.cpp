@@ -44,11 +44,7 @@ namespace cmd = shell::cmd;
 
 namespace {
 
-std::string pgPort() {
-    QFile f(QStringLiteral(VLM_OBJLISTS_PG_STATE "/port"));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll().trimmed().toStdString();
-}
+std::string pgPort() { return vlm::test::statePort(VLM_OBJLISTS_PG_STATE); }
 
 TFormOObj* listWindow() {
     return qobject_cast<TFormOObj*>(shell::windowsMenu()->slotWindow(shell::WindowSlot::ObjectList));

@@ -48,11 +48,7 @@ namespace cmd = shell::cmd;
 
 namespace {
 
-std::string pgPort() {
-    QFile f(QStringLiteral(VLM_SERVEROBJ_PG_STATE "/port"));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll().trimmed().toStdString();
-}
+std::string pgPort() { return vlm::test::statePort(VLM_SERVEROBJ_PG_STATE); }
 
 TFormProc* procWindow() { return qobject_cast<TFormProc*>(shell::windowsMenu()->slotWindow(shell::WindowSlot::Procedures)); }
 TFormObjects* genWindow() {
