@@ -26,6 +26,18 @@ using shell::toQ;
 using shell::fromQ;
 using K = ServerKind;
 
+namespace {
+
+// A create, alter or drop statement of the editor, sent as it is.
+void execSql(engine::Database& db, const std::string& sql) {
+    engine::Query qc;
+    qc.setDatabase(&db);
+    qc.setSql(sql);
+    qc.execSql();
+}
+
+}  // namespace
+
 TFormObjects::TFormObjects(const ServerContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), context_(context), db_(std::make_unique<engine::Database>()) {
     setObjectName("TFormObjects");
@@ -112,14 +124,7 @@ TFormObjects::TFormObjects(const ServerContext& context, QWidget* parent)
 TFormObjects::~TFormObjects() = default;
 
 bool TFormObjects::start() {
-    try {
-        db_->setDatabaseName(context_.databaseName);
-        db_->params() = context_.params;
-        db_->open();
-    } catch (const std::exception& e) {
-        if (context_.showError) context_.showError(e);
-        return false;
-    }
+    if (!openServerDatabase(*db_, context_)) return false;
     if (context_.kind == K::INTERBASE) BAlter->setEnabled(false);
     if (context_.kind != K::ORACLE && context_.kind != K::INTERBASE) {
         BAlter->setEnabled(false);
@@ -153,7 +158,6 @@ void TFormObjects::reopen() {
         }
         DBGrid1->setColumnCount(int(heads.size()));
         DBGrid1->setHorizontalHeaderLabels(heads);
-        std::vector<std::string> names;
         for (; !q1.eof(); q1.next()) {
             const int r = DBGrid1->rowCount();
             DBGrid1->insertRow(r);
@@ -232,10 +236,7 @@ void TFormObjects::BOkClick() {
     }
     if (!sql.empty()) {
         try {
-            engine::Query qc;
-            qc.setDatabase(db_.get());
-            qc.setSql(sql);
-            qc.execSql();
+            execSql(*db_, sql);
         } catch (const std::exception& e) {
             if (context_.showError) context_.showError(e);
         }
@@ -268,10 +269,7 @@ void TFormObjects::BDropClick() {
         return;
     }
     try {
-        engine::Query qc;
-        qc.setDatabase(db_.get());
-        qc.setSql(sql);
-        qc.execSql();
+        execSql(*db_, sql);
     } catch (const std::exception& e) {
         if (context_.showError) context_.showError(e);
     }

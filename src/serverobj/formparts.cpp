@@ -2,6 +2,7 @@
 #include "serverobj/formparts.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -9,10 +10,24 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "engine/database.h"
+#include "serverobj/formproc.h"
 #include "shell/language.h"
 #include "shell/qtext.h"
 
 namespace vlm::serverobj {
+
+bool openServerDatabase(engine::Database& db, const ServerContext& context) {
+    try {
+        db.setDatabaseName(context.databaseName);
+        db.params() = context.params;
+        db.open();
+    } catch (const std::exception& e) {
+        if (context.showError) context.showError(e);
+        return false;
+    }
+    return true;
+}
 
 QString q(std::string_view russian, std::string_view english) { return shell::toQ(shell::pick(russian, english)); }
 
@@ -36,6 +51,19 @@ void statusPanels(QWidget* parent, QBoxLayout* into, QLabel** out, std::initiali
         *out++ = l;
     }
     into->addStretch(1);
+}
+
+bool isListMoveKeyRelease(const QEvent* e) {
+    if (e->type() != QEvent::KeyRelease) return false;
+    switch (static_cast<const QKeyEvent*>(e)->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End: return true;
+    default: return false;
+    }
 }
 
 Lines memoLines(const QPlainTextEdit* memo) {

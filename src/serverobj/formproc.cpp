@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -262,17 +261,15 @@ void TFormProc::applyLanguage() {
 }
 
 bool TFormProc::start() {
-    try {
-        db_->setDatabaseName(context_.databaseName);
-        db_->params() = context_.params;
-        db_->open();
-        if (context_.kind == K::INTERBASE) {
+    if (!openServerDatabase(*db_, context_)) return false;
+    if (context_.kind == K::INTERBASE) {
+        try {
             objlists::DatabaseReader reader(*db_);
             dialect_ = objlists::interbaseDialect(reader);
+        } catch (const std::exception& e) {
+            if (context_.showError) context_.showError(e);
+            return false;
         }
-    } catch (const std::exception& e) {
-        if (context_.showError) context_.showError(e);
-        return false;
     }
     StoredProc1->setDatabase(db_.get());
     enableByKind();
@@ -362,14 +359,17 @@ void TFormProc::BRereadProcNamesClick() {
         if (context_.showError) context_.showError(e);
     }
     if (ProcNameListView->topLevelItemCount() > 0) {
-        QTreeWidgetItem* first = ProcNameListView->topLevelItem(0);
-        ProcNameListView->setCurrentItem(first);
-        ProcNameListView->scrollToItem(first);
-        ProcNameListView->headerItem()->setText(0, first->text(0));
-        shown_ = first;
+        showItem(ProcNameListView->topLevelItem(0));
+        ProcNameListView->scrollToItem(shown_);
     } else {
         ProcNameListView->headerItem()->setText(0, QString());
     }
+}
+
+void TFormProc::showItem(QTreeWidgetItem* it) {
+    ProcNameListView->setCurrentItem(it);
+    ProcNameListView->headerItem()->setText(0, it->text(0));
+    shown_ = it;
 }
 
 bool TFormProc::selectItem(int row) {
@@ -397,16 +397,8 @@ void TFormProc::selectionReleased() {
 bool TFormProc::eventFilter(QObject* o, QEvent* e) {
     if (o == ProcNameListView->viewport() && e->type() == QEvent::MouseButtonRelease) {
         QMetaObject::invokeMethod(this, [this] { selectionReleased(); }, Qt::QueuedConnection);
-    } else if (o == ProcNameListView && e->type() == QEvent::KeyRelease) {
-        switch (static_cast<QKeyEvent*>(e)->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Home:
-        case Qt::Key_End: selectionReleased(); break;
-        default: break;
-        }
+    } else if (o == ProcNameListView && isListMoveKeyRelease(e)) {
+        selectionReleased();
     }
     return QWidget::eventFilter(o, e);
 }
@@ -534,18 +526,13 @@ void TFormProc::BExecSQLClick() {
         BRereadProcNamesClick();
         for (int i = 0; i < ProcNameListView->topLevelItemCount(); ++i)
             if (ProcNameListView->topLevelItem(i)->text(0).toUpper() == toQ(name).toUpper()) {
-                ProcNameListView->setCurrentItem(ProcNameListView->topLevelItem(i));
-                ProcNameListView->headerItem()->setText(0, ProcNameListView->topLevelItem(i)->text(0));
-                shown_ = ProcNameListView->topLevelItem(i);
+                showItem(ProcNameListView->topLevelItem(i));
                 break;
             }
         ProcNameListView->setFocus();
         try {
             if (checkErrors(name)) {
-                Lines errs;
-                for (int i = 0; i < ListBoxErrors->count(); ++i) errs.push_back(fromQ(ListBoxErrors->item(i)->text()));
-                showSource(name);
-                showErrorList(errs);
+                showSource(name);   // the error list stays as checkErrors filled it
                 return;
             }
         } catch (const std::exception& e) {
@@ -588,18 +575,9 @@ void TFormProc::BCompileClick() {
     if (!mayReplaceSource()) return;
     Memo2->document()->setModified(false);
     BRereadProcNamesClick();
-    if (QTreeWidgetItem* it = ProcNameListView->topLevelItem(row)) {
-        ProcNameListView->setCurrentItem(it);
-        ProcNameListView->headerItem()->setText(0, it->text(0));
-        shown_ = it;
-    }
+    if (QTreeWidgetItem* it = ProcNameListView->topLevelItem(row)) showItem(it);
     try {
-        if (checkErrors(name)) {
-            Lines errs;
-            for (int i = 0; i < ListBoxErrors->count(); ++i) errs.push_back(fromQ(ListBoxErrors->item(i)->text()));
-            showSource(name);
-            showErrorList(errs);
-        }
+        if (checkErrors(name)) showSource(name);
     } catch (const std::exception& e) {
         if (context_.showError) context_.showError(e);
     }

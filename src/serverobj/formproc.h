@@ -141,6 +141,8 @@ private:
     bool checkErrors(const std::string& name);
     void showErrorList(const Lines& lines);
     void selectionReleased();
+    // The item becomes the current one and the one whose name the heading shows.
+    void showItem(QTreeWidgetItem* it);
     std::string kindLetter() const;
 
     ServerContext context_;

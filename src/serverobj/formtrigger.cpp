@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -137,14 +136,7 @@ TFormTrigger::TFormTrigger(const ServerContext& context, QWidget* parent)
 TFormTrigger::~TFormTrigger() = default;
 
 bool TFormTrigger::start() {
-    try {
-        db_->setDatabaseName(context_.databaseName);
-        db_->params() = context_.params;
-        db_->open();
-    } catch (const std::exception& e) {
-        if (context_.showError) context_.showError(e);
-        return false;
-    }
+    if (!openServerDatabase(*db_, context_)) return false;
     status[0]->setText(toQ(context_.databaseName));
     status[1]->setText(toQ(context_.driverName));
     BRereadTrigNamesClick();
@@ -205,12 +197,8 @@ std::vector<shell::UnsavedTextHolder::Text> TFormTrigger::unsavedTexts() const {
 bool TFormTrigger::eventFilter(QObject* o, QEvent* e) {
     if (o == TrigNameListView->viewport() && e->type() == QEvent::MouseButtonRelease)
         QMetaObject::invokeMethod(this, [this] { selectionReleased(); }, Qt::QueuedConnection);
-    else if (o == TrigNameListView && e->type() == QEvent::KeyRelease) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown || k == Qt::Key_Home ||
-            k == Qt::Key_End)
-            selectionReleased();
-    }
+    else if (o == TrigNameListView && isListMoveKeyRelease(e))
+        selectionReleased();
     return QWidget::eventFilter(o, e);
 }
 
@@ -247,11 +235,8 @@ void TFormTrigger::BExecSQLClick() {
         return;
     }
     Memo2->document()->setModified(false);
-    const std::string name = splitName(triggerNameOf(fromQ(Memo2->toPlainText()))).name.empty()
-                                 ? std::string()
-                                 : triggerNameOf(fromQ(Memo2->toPlainText()));
+    const QString wanted = toQ(splitName(triggerNameOf(fromQ(Memo2->toPlainText()))).name).toUpper();
     BRereadTrigNamesClick();
-    const QString wanted = toQ(name.substr(name.find('.') == std::string::npos ? 0 : name.find('.') + 1)).toUpper();
     for (int i = 0; i < TrigNameListView->topLevelItemCount(); ++i) {
         QString cap = TrigNameListView->topLevelItem(i)->text(0);
         if (cap.mid(cap.indexOf('.') + 1).toUpper() == wanted) {
@@ -261,11 +246,7 @@ void TFormTrigger::BExecSQLClick() {
     }
     try {
         if (checkErrors(selected())) {
-            QStringList errs;
-            for (int i = 0; i < ListBoxErrors->count(); ++i) errs << ListBoxErrors->item(i)->text();
-            BReadSourceClick();
-            for (const auto& e : errs) ListBoxErrors->addItem(e);
-            ListBoxErrors->setVisible(true);
+            BReadSourceClick();   // the error list stays as checkErrors filled it
             return;
         }
     } catch (const std::exception& e) {
@@ -291,14 +272,7 @@ void TFormTrigger::BCompileClick() {
     BRereadTrigNamesClick();
     if (QTreeWidgetItem* it = TrigNameListView->topLevelItem(row)) TrigNameListView->setCurrentItem(it);
     try {
-        if (checkErrors(selected())) {
-            QStringList errs;
-            for (int i = 0; i < ListBoxErrors->count(); ++i) errs << ListBoxErrors->item(i)->text();
-            BReadSourceClick();
-            ListBoxErrors->clear();
-            ListBoxErrors->addItems(errs);
-            ListBoxErrors->setVisible(true);
-        }
+        if (checkErrors(selected())) BReadSourceClick();
     } catch (const std::exception& e) {
         if (context_.showError) context_.showError(e);
     }

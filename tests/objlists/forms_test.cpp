@@ -23,6 +23,7 @@
 #include "engine/query.h"
 #include "engine/session.h"
 #include "fbobjects.h"
+#include "fixtures/oraclepanels.h"
 #include "objlists/commands.h"
 #include "objlists/formobjnew.h"
 #include "objlists/formoobj.h"
@@ -43,11 +44,7 @@ namespace cmd = shell::cmd;
 
 namespace {
 
-std::string pgPort() {
-    QFile f(QStringLiteral(VLM_OBJLISTS_PG_STATE "/port"));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll().trimmed().toStdString();
-}
+std::string pgPort() { return vlm::test::statePort(VLM_OBJLISTS_PG_STATE); }
 
 TFormOObj* listWindow() {
     return qobject_cast<TFormOObj*>(shell::windowsMenu()->slotWindow(shell::WindowSlot::ObjectList));
@@ -127,19 +124,9 @@ private slots:
             db.setDatabaseName("INTRBASE:" + fdb);
             db.params() = {"USER NAME=SYSDBA", "PASSWORD=masterkey", "CREATE=TRUE"};
             db.open();
-            test::createObjects(db);
+            objlists::test::createObjects(db);
         }
-        qputenv("VLM_ENGINE_CFG", QByteArray::fromStdString((base_ / "bin" / "IDAPI32.CFG").string()));
-        engine::Session::defaultSession().addAlias(
-            "ORAFIX", "ORACLE",
-            {"ODBC DRIVER=PostgreSQL Unicode", "SERVER NAME=127.0.0.1", "DATABASE NAME=vlm_oracle",
-             // Texts as the server's VARCHAR2 columns, not as long texts.
-             "CONNECT STRING=PORT=" + pgPort() + ";TextAsLongVarchar=0;MaxVarcharSize=4000"});
-        for (const char* dic : {"VLMSQLC.DIC", "VLMSQLF.DIC", "VLMPLSQL.DIC"}) std::ofstream(base_ / "bin" / dic) << "SELECT\n";
-        std::ofstream(base_ / "bin" / "VLM32.INI") << "[DATABASE NAMES]\nLEFTDATABASE=" << fdb
-                                                   << "\nRIGHTDATABASE=ORAFIX\n[DATABASE LOGINS]\nLEFTUSERNAME=SYSDBA\n"
-                                                      "LEFTUSERPASSWORD=masterkey\nRIGHTUSERNAME=pgtest\nRIGHTUSERPASSWORD=trusted\n";
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((base_ / "data").string()));
+        vlm::test::writeOraclePanelsFolder(base_, fdb, pgPort());
         prompts_ = std::make_shared<RecordingPrompts>();
         shell::TForm1::addCommandProvider(&objlists::registerCommands);
         shell::setLanguageSetting(2);

@@ -26,6 +26,7 @@
 #include "engine/database.h"
 #include "engine/query.h"
 #include "engine/session.h"
+#include "fixtures/oraclepanels.h"
 #include "panels/panelcontroller.h"
 #include "panels/recordingprompts.h"
 #include "panels/shellhooks.h"
@@ -47,11 +48,7 @@ namespace cmd = shell::cmd;
 
 namespace {
 
-std::string pgPort() {
-    QFile f(QStringLiteral(VLM_SERVEROBJ_PG_STATE "/port"));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll().trimmed().toStdString();
-}
+std::string pgPort() { return vlm::test::statePort(VLM_SERVEROBJ_PG_STATE); }
 
 TFormProc* procWindow() { return qobject_cast<TFormProc*>(shell::windowsMenu()->slotWindow(shell::WindowSlot::Procedures)); }
 TFormObjects* genWindow() {
@@ -121,16 +118,7 @@ private slots:
                 st->execute();
             }
         }
-        qputenv("VLM_ENGINE_CFG", QByteArray::fromStdString((base_ / "bin" / "IDAPI32.CFG").string()));
-        engine::Session::defaultSession().addAlias(
-            "ORAFIX", "ORACLE",
-            {"ODBC DRIVER=PostgreSQL Unicode", "SERVER NAME=127.0.0.1", "DATABASE NAME=vlm_oracle",
-             "CONNECT STRING=PORT=" + pgPort() + ";TextAsLongVarchar=0;MaxVarcharSize=4000"});
-        for (const char* dic : {"VLMSQLC.DIC", "VLMSQLF.DIC", "VLMPLSQL.DIC"}) std::ofstream(base_ / "bin" / dic) << "SELECT\n";
-        std::ofstream(base_ / "bin" / "VLM32.INI") << "[DATABASE NAMES]\nLEFTDATABASE=" << fdb
-                                                   << "\nRIGHTDATABASE=ORAFIX\n[DATABASE LOGINS]\nLEFTUSERNAME=SYSDBA\n"
-                                                      "LEFTUSERPASSWORD=masterkey\nRIGHTUSERNAME=pgtest\nRIGHTUSERPASSWORD=trusted\n";
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((base_ / "data").string()));
+        test::writeOraclePanelsFolder(base_, fdb, pgPort());
         prompts_ = std::make_shared<RecordingPrompts>();
         shell::TForm1::addCommandProvider(&serverobj::registerCommands);
         shell::setLanguageSetting(2);
@@ -160,6 +148,10 @@ private slots:
         // F9 again raises the one window.
         QVERIFY(form_->commands().trigger(cmd::StoredProcedures));
         QCOMPARE(procWindow(), w);
+        // A key that moves down the list shows the next name in the list's heading.
+        QCOMPARE(w->ProcNameListView->topLevelItemCount(), 2);
+        QTest::keyClick(w->ProcNameListView, Qt::Key_Down);
+        QCOMPARE(w->ProcNameListView->headerItem()->text(0), w->ProcNameListView->topLevelItem(1)->text(0));
         const int at = row(w->ProcNameListView, QStringLiteral("ADD_ORDER"));
         QVERIFY(at >= 0);
         QVERIFY(w->selectItem(at));
@@ -373,6 +365,13 @@ private slots:
             QCOMPARE(t->Memo2->document()->blockCount(), 6);
             t->BShowErrorsClick();
             QCOMPARE(t->MemoErrors->toPlainText(), QStringLiteral("2/3: PLS-00049: bad bind variable 'NEW.LOCX'"));
+            // A store that leaves the trigger with errors shows its source and lists each error once.
+            t->Memo2->setPlainText(QStringLiteral("SELECT 1 /* TRIGGER SCOTT.DEPT_BI */"));
+            prompts_->messages.clear();
+            t->BExecSQLClick();
+            QCOMPARE(t->ListBoxErrors->count(), 1);
+            QCOMPARE(t->Memo2->document()->blockCount(), 6);
+            t->ListBoxErrors->clear();
             // The error's line counts from the body: below the header and the description.
             t->ListBoxErrors->addItem(QStringLiteral("2/3: PLS-00049"));
             t->ListBoxErrors->setCurrentRow(0);
